@@ -1,0 +1,120 @@
+// The twenty function-key lines: the labels the command bar shows (built by the shell at start-up
+// and after every edit) and the dialog the main screen opens with a function key.
+#include "menu/function_keys.h"
+
+#include <cstdio>
+#include <cstring>
+
+#include "screen/keyboard.h"
+#include "store/text_store.h"
+#include "ui/frames.h"
+#include "ui/ui_state.h"
+#include "ui/input_field.h"
+
+namespace qxm {
+
+namespace {
+
+constexpr int kLabelBytes = 6;
+// The field limits are one byte more than the hints say (70 and 6), so that a command of 70
+// bytes or a comment of 6 bytes can still be edited.
+constexpr int kCommandField = 71;
+constexpr int kCommentField = 7;
+
+void KeyName(int key, char* out) { std::snprintf(out, 16, "FUNCTION%02d:", key); }
+
+// Puts the first six bytes after the last ";" of a line's rest into out; false, with out left
+// as it was, when the rest has no ";".
+bool CommentOf(const char* rest, char* out) {
+  const char* semicolon = std::strrchr(rest, ';');
+  if (!semicolon) return false;
+  out[0] = '\0';
+  std::strncat(out, semicolon + 1, kLabelBytes);
+  return true;
+}
+
+}  // namespace
+
+void BuildFunctionKeyLabels() {
+  for (int key = 1; key <= 20; ++key) {
+    char name[16];
+    char rest[kLineCapacity];
+    KeyName(key, name);
+    if (FindRawValue(DataBuffer, 0, name, rest) == 0) continue;  // a missing key keeps its label
+    char* label = Ui.fkeyLabels[key - 1];
+    if (CommentOf(rest, label)) continue;
+    // Without a comment the command is the label, after its "!" and "#" markers; a command with
+    // three or more markers keeps the label it had.
+    int markers = 0;
+    while (rest[markers] == '!' || rest[markers] == '#') ++markers;
+    if (markers >= 3) continue;
+    label[0] = '\0';
+    std::strncat(label, rest + markers, kLabelBytes);
+  }
+}
+
+void EditFunctionKey(int key) {
+  char name[16];
+  char rest[kLineCapacity] = {};
+  char command[kLineCapacity] = {};
+  char comment[kCommentField + 1] = {};
+  KeyName(key, name);
+
+  HideMousePointer();
+  OpenDialog(4, 5, 77, 18);
+  // The line is written back by replacing it (never inserted), so only a key whose line can be
+  // replaced is editable.
+  const bool editable = FindLine(DataBuffer, 0, name) > 0;
+  if (editable) {
+    FindValue(DataBuffer, 0, name, command);
+    FindRawValue(DataBuffer, 0, name, rest);
+    CommentOf(rest, comment);
+  }
+
+  const int colour = Ui.LiveColours[0];
+  PutText(5, 7, "ファンクションキーの設定", colour, 0);
+  PutText(5, 9, "コマンド登録（70文字まで）", colour, 0);
+  PutText(32, 9, "即実行[!],終了後一時停止[#]", colour, 0);
+  PutText(5, 11, "//でコマンドを区切って記述できます", colour, 0);
+  PutText(5, 15, "コマンドのコメント（６文字まで）", colour, 0);
+  DrawSunkenFrame(30, 186, 602, 208);
+  if (editable)
+    PutTextClipped(5, 13, command, 4, 0, 70);
+  else
+    PutText(5, 13, "設定を編集できません！", 4, 0);
+  DrawSunkenFrame(30, 250, 168, 272);
+  PutText(5, 17, comment, 4, 0);
+
+  if (editable) {
+    bool inComment = false;
+    for (;;) {
+      if (!inComment) {
+        const int result = EditField(5, 13, command, kCommandField);
+        if (result == 1 || result == keys::kUp || result == keys::kDown)
+          inComment = true;
+        else
+          break;
+      } else {
+        const int result = EditField(5, 17, comment, kCommentField);
+        if (result == keys::kUp || result == keys::kDown) {
+          inComment = false;
+        } else {
+          if (result == 1) {
+            // The comment is the key's label: it is written whatever comment keeping says.
+            BuildRawLine(name, command, comment);
+            (void)PutLine(name, -1);
+          }
+          break;
+        }
+      }
+    }
+  } else {
+    while (PollKey() != keys::kEsc) {
+    }
+  }
+
+  BuildFunctionKeyLabels();
+  ShowMousePointer();
+}
+
+}  // namespace qxm
