@@ -8,7 +8,7 @@ constexpr int kDataCapacity = 32768;
 constexpr int kLineCapacity = 128;  // 127 bytes of text and a NUL
 
 // A loaded text: bytes 0 .. usedLength (the offset of the last byte), a NUL after them.
-// usedLength is -1 for an empty text.
+// usedLength is -1 for an empty text. bytes holds capacity + 16 bytes (at least capacity + 1).
 struct TextBlock {
   char* bytes = nullptr;
   int capacity = 0;
@@ -45,6 +45,8 @@ bool GetText(const char* key, int n, char* out);
 int GetFlag(const char* key);
 
 // ---- line builders (into LineBuffer; result: the length with CR LF) ----------------------------
+// A line whose text would not fit LineBuffer with its CR LF is cut to 125 bytes, never inside a
+// double-byte character.
 int BuildTextLine(const char* key, const char* text, const char* comment);
 int BuildFlagTextLine(const char* key, int flag, const char* text, const char* comment);
 int BuildFlagLine(const char* key, int flag, const char* comment);
@@ -53,8 +55,9 @@ int BuildTabNumberLine(const char* key, int number, const char* comment);
 int BuildRawLine(const char* key, const char* text, const char* comment);
 
 // ---- writing ------------------------------------------------------------------------------------
-// Stores the line in LineBuffer: replaces key's line, or inserts before section header anchor
-// (anchor -1: replace only). False, with nothing changed, when the text would outgrow its
+// Stores the line in LineBuffer (ending with CR LF): replaces key's line (also on the text's
+// first line), or inserts before section header anchor, at the start of the text when the header
+// is missing (anchor -1: replace only). False, with nothing changed, when the text would outgrow its
 // capacity (the store-full handler is told).
 bool PutLine(const char* key, int anchor);
 // Opens a gap of length bytes at p (false and nothing changed when it would not fit).
@@ -72,8 +75,9 @@ void SetStoreFullHandler(void (*handler)());
 
 // ---- files --------------------------------------------------------------------------------------
 // Reads at most block.capacity bytes of a host file into the block and NUL-terminates it.
-// Returns the bytes read; 0 when the file cannot be opened or read, or is empty.
-int LoadFile(const std::string& hostPath, TextBlock& block);
+// Returns the bytes read; 0 (and an empty block) when the file cannot be opened or read, or is
+// empty. truncated, when given, tells whether the file holds more than block.capacity bytes.
+int LoadFile(const std::string& hostPath, TextBlock& block, bool* truncated = nullptr);
 
 // ---- small text helpers ------------------------------------------------------------------------
 void ClearText(char* buffer, int n);

@@ -1,2 +1,0 @@
-// Placeholder entry until the shell lands.
-int QxmMain(int, char**) { return 0; }
