@@ -64,7 +64,7 @@ void EditFunctionKey(int key) {
   OpenDialog(4, 5, 77, 18);
   // The line is written back by replacing it (never inserted), so only a key whose line can be
   // replaced is editable.
-  const bool editable = FindLine(DataBuffer, 0, name) > 0;
+  const bool editable = FindLineAt(DataBuffer, 0, name) >= 0;
   if (editable) {
     FindValue(DataBuffer, 0, name, command);
     FindRawValue(DataBuffer, 0, name, rest);

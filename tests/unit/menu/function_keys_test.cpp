@@ -37,7 +37,7 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         LabelCase{"CommentIsTheLabel", "FUNCTION01:dir /w\t\t;一覧", "一覧"},
         LabelCase{"LongCommentCutToSixBytes", "FUNCTION01:dir\t\t;abcdefghi", "abcdef"},
-        LabelCase{"CutByBytesInsideADoubleByteCharacter", "FUNCTION01:x\t\t;ab漢字", "ab漢\x8E"},
+        LabelCase{"CutByBytesInsideADoubleByteCharacter", "FUNCTION01:x\t\t;abc漢字", "abc漢\x8E"},
         LabelCase{"TheLastSemicolonCounts", "FUNCTION01:a;b\t\t;cd", "cd"},
         LabelCase{"EmptyCommentGivesEmptyLabel", "FUNCTION01:dir;", ""},
         LabelCase{"CommandWithoutComment", "FUNCTION01:format b:", "format"},
