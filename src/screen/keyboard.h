@@ -55,5 +55,9 @@ int PendingKeyCount();
 void ResetKeyboardModel();
 // The beeper tone in Hz (the PC-98 default, or 2000 after SetBeepTone).
 int BeepToneHz();
+// The console definition of the key with this scan code (the bytes the console delivers for
+// it; empty: the key delivers nothing), and setting it as a user's own definition would (tests).
+std::string ConsoleKeyDefinition(uint8_t scanCode);
+void SetConsoleKeyDefinition(uint8_t scanCode, const std::string& definition);
 
 }  // namespace qxm

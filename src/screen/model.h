@@ -39,5 +39,7 @@ struct ScreenModel {
 };
 
 extern ScreenModel Screen;
+// Puts the model back into its power-on state in place (tests; the model is too big to copy).
+void ResetScreenModel();
 
 }  // namespace qxm

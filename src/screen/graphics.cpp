@@ -1,0 +1,169 @@
+// The graphics pages and the analog palette of the screen model, with the drawing primitives
+// the widgets use (boxes, edges, bitmaps, 16 x 16 glyphs) and the shell's mode set-up and reset.
+#include "screen/graphics.h"
+
+#include <algorithm>
+#include <cstring>
+
+#include "screen/font.h"
+#include "screen/model.h"
+#include "screen/text_screen.h"
+
+namespace qxm {
+namespace {
+
+constexpr int kMaxX = kGraphicsWidth - 1;
+constexpr int kMaxY = kGraphicsHeight - 1;
+constexpr int kPageBytes = kGraphicsWidth * kGraphicsHeight;
+
+uint8_t* DrawPage() { return Screen.pages[Screen.drawPage & 1]; }
+
+// Sets one pixel of the draw page; pixels off the page are dropped.
+void PutPixel(int x, int y, int colour) {
+  if (x < 0 || x > kMaxX || y < 0 || y > kMaxY) return;
+  DrawPage()[y * kGraphicsWidth + x] = static_cast<uint8_t>(colour);
+}
+
+// The box rules of FillBox: refused when the colour is not 0-15 or the box lies wholly off the
+// page (signed checks on the corners as given), then clipped and put in order.
+bool NormaliseBox(int& x1, int& y1, int& x2, int& y2, int colour) {
+  if (colour < 0 || colour > 15 || x1 > kMaxX || x2 < 0 || y1 > kMaxY || y2 < 0) return false;
+  x1 = std::max(x1, 0);
+  y1 = std::max(y1, 0);
+  x2 = std::min(x2, kMaxX);
+  y2 = std::min(y2, kMaxY);
+  if (x1 > x2) {
+    std::swap(x1, x2);
+    std::swap(y1, y2);
+  }
+  if (y1 > y2) std::swap(y1, y2);
+  return true;
+}
+
+// A span of one row in one colour; the box is already on the page and in order.
+void FillRow(int y, int x1, int x2, int colour) {
+  std::memset(DrawPage() + y * kGraphicsWidth + x1, colour, static_cast<size_t>(x2 - x1 + 1));
+}
+
+void FillColumn(int x, int y1, int y2, int colour) {
+  for (int y = y1; y <= y2; ++y) DrawPage()[y * kGraphicsWidth + x] = static_cast<uint8_t>(colour);
+}
+
+void SetStandardEntry(int entry) {
+  Screen.palette[entry][0] = (entry & 4) ? 15 : 0;
+  Screen.palette[entry][1] = (entry & 2) ? 15 : 0;
+  Screen.palette[entry][2] = (entry & 1) ? 15 : 0;
+}
+
+}  // namespace
+
+void ResetGraphics() {
+  Screen.graphicsOn = false;
+  Screen.sixteenColour = true;
+  std::memset(Screen.pages[0], 0, kPageBytes);
+  std::memset(Screen.pages[1], 0, kPageBytes);
+  std::memset(Screen.palette[0], 0, sizeof Screen.palette[0]);
+  std::memset(Screen.palette[8], 0, sizeof Screen.palette[8]);
+  Screen.graphicsOn = true;
+  Screen.displayPage = 0;
+  Screen.drawPage = 0;
+  Screen.Touch();
+}
+
+void InitGraphicsMode() {
+  Screen.sixteenColour = true;
+  Screen.graphicsOn = true;
+  Screen.Touch();
+}
+
+void SetDisplayPage(int page) {
+  Screen.displayPage = page & 1;
+  Screen.Touch();
+}
+
+void SetDrawPage(int page) {
+  Screen.drawPage = page & 1;
+  Screen.Touch();
+}
+
+void ClearGraphics(int topHalfOnly) {
+  const int rows = topHalfOnly != 0 ? kGraphicsHeight / 2 : kGraphicsHeight;
+  std::memset(DrawPage(), 0, static_cast<size_t>(rows) * kGraphicsWidth);
+  Screen.Touch();
+}
+
+// The palette registers hold four bits each, the entry number likewise.
+void SetPalette(int entry, int red, int green, int blue) {
+  uint8_t* levels = Screen.palette[entry & 0x0F];
+  levels[0] = static_cast<uint8_t>(red & 0x0F);
+  levels[1] = static_cast<uint8_t>(green & 0x0F);
+  levels[2] = static_cast<uint8_t>(blue & 0x0F);
+  Screen.Touch();
+}
+
+void LoadStandardPalette() {
+  for (int entry = 0; entry < 16; ++entry) SetStandardEntry(entry);
+  Screen.Touch();
+}
+
+void RestoreDigitalMode() {
+  LoadStandardPalette();
+  Screen.sixteenColour = false;
+  Screen.Touch();
+}
+
+void FillBox(int x1, int y1, int x2, int y2, int colour) {
+  if (!NormaliseBox(x1, y1, x2, y2, colour)) return;
+  for (int y = y1; y <= y2; ++y) FillRow(y, x1, x2, colour);
+  Screen.Touch();
+}
+
+// Colours of the four edges are limited to 0-15; only the left one decides whether anything
+// is drawn. Later edges paint over the corners of earlier ones.
+void DrawEdges(int x1, int y1, int x2, int y2, int left, int top, int right, int bottom) {
+  if (!NormaliseBox(x1, y1, x2, y2, left)) return;
+  FillColumn(x1, y1, y2, std::clamp(left, 0, 15));
+  FillRow(y1, x1, x2, std::clamp(top, 0, 15));
+  FillColumn(x2, y1, y2, std::clamp(right, 0, 15));
+  FillRow(y2, x1, x2, std::clamp(bottom, 0, 15));
+  Screen.Touch();
+}
+
+void DrawBitmap(int byteColumn, int row, const uint8_t* bits, int width, int height, int colour) {
+  if (bits == nullptr) return;
+  if (byteColumn == 0) byteColumn = 1;
+  if (row == 0) row = 1;
+  const int rowBytes = width / 8;
+  const int index = colour & 0x0F;
+  for (int r = 0; r < height; ++r)
+    for (int b = 0; b < rowBytes; ++b) {
+      const uint8_t byte = bits[r * rowBytes + b];
+      for (int bit = 0; bit < 8; ++bit)
+        if (byte & (0x80 >> bit)) PutPixel((byteColumn - 1 + b) * 8 + bit, row - 1 + r, index);
+    }
+  Screen.Touch();
+}
+
+void DrawKanji16(const char* character, int x, int y, int style) {
+  if (character == nullptr) return;
+  int j1 = 0, j2 = 0;
+  SjisToJis(static_cast<unsigned char>(character[0]), static_cast<unsigned char>(character[1]), j1, j2);
+  const uint8_t* glyph = KanjiGlyph(j1, j2);
+  const bool bold = (style & 0x10) != 0;
+  const int index = style & 0x0F;
+  for (int r = 0; r < 16; ++r) {
+    auto pixels = static_cast<uint16_t>(glyph[r * 2] << 8 | glyph[r * 2 + 1]);
+    // Bold: the row ORed with itself moved one pixel left, pixel 0 wrapping round to pixel 15.
+    if (bold) pixels = static_cast<uint16_t>(pixels | pixels << 1 | pixels >> 15);
+    for (int i = 0; i < 16; ++i)
+      if (pixels & (0x8000 >> i)) PutPixel(x + i, y + r, index);
+  }
+  Screen.Touch();
+}
+
+uint8_t DrawPagePixel(int x, int y) {
+  if (x < 0 || x > kMaxX || y < 0 || y > kMaxY) return 0;
+  return DrawPage()[y * kGraphicsWidth + x];
+}
+
+}  // namespace qxm
