@@ -82,8 +82,10 @@ void ReplaceSpan(TextBlock& block, int p, int oldLength, const char* line, int l
   block.bytes[block.usedLength + 1] = '\0';
 }
 
+}  // namespace
+
 // Leading blanks, an optional sign, decimal digits; 16-bit like the launcher's numbers.
-int ParseDecimal(const char* text) {
+int ParseNumber(const char* text) {
   const unsigned char* p = reinterpret_cast<const unsigned char*>(text);
   while (*p == ' ' || (*p >= '\t' && *p <= '\r')) ++p;
   bool negative = false;
@@ -93,6 +95,8 @@ int ParseDecimal(const char* text) {
   if (negative) value = (0x10000 - value) & 0xFFFF;
   return static_cast<short>(value);
 }
+
+namespace {
 
 // Finishes a built line in LineBuffer: the text part cut to fit (never inside a double-byte
 // character, so no lead byte can swallow the CR), then CR LF.
@@ -186,7 +190,7 @@ int ReadLine(const TextBlock& block, int at, char* out) {
 int GetNumber(const char* key, int defaultValue) {
   ClearText(LineBuffer, kLineCapacity);
   if (FindValue(DataBuffer, 0, key, LineBuffer) == 0) return defaultValue;
-  return ParseDecimal(LineBuffer);
+  return ParseNumber(LineBuffer);
 }
 
 bool GetText(const char* key, int n, char* out) {
@@ -373,7 +377,7 @@ void PadNumber3(int number, char* out) { std::snprintf(out, 4, "%3d", number); }
 
 int ParseHexDigit(const char* text) {
   if (text[0] >= 'A' && text[0] <= 'F') return text[0] - 'A' + 10;
-  return ParseDecimal(text);
+  return ParseNumber(text);
 }
 
 bool SetDataText(const std::string& text) {

@@ -85,6 +85,8 @@ void CopyTrimmed(int n, const char* source, char* destination);
 void CopyCut(char* destination, const char* source, int n);
 void PadNumber3(int number, char* out);  // out: 4 bytes
 int ParseHexDigit(const char* text);
+// A decimal number as GetNumber reads it: leading blanks, an optional sign, digits; 16-bit.
+int ParseNumber(const char* text);
 
 // Resets the DataBuffer to empty (tests) and gives it the text (tests; false when too large).
 bool SetDataText(const std::string& text);

@@ -1,0 +1,56 @@
+// QX.DEF and the environment lookup; the shell reads both once at start-up.
+#include "store/definition_file.h"
+
+#include <cstring>
+#include <vector>
+
+#include "store/text_store.h"
+
+extern char** environ;
+
+namespace qxm {
+
+namespace {
+
+constexpr int kDefinitionCapacity = 30720;
+char** environmentOverride = nullptr;
+
+}  // namespace
+
+DefinitionValues Definition;
+
+void LoadDefinitionFile(const std::string& hostPath) {
+  std::vector<char> storage(kDefinitionCapacity + 16, '\0');
+  TextBlock text{storage.data(), kDefinitionCapacity, -1};
+  if (LoadFile(hostPath, text) == 0) return;
+  // Once the file is read, a missing colour key reads as the value of an empty text, 0.
+  const char* const levelKeys[3] = {"BACK_COLOR_R", "BACK_COLOR_G", "BACK_COLOR_B"};
+  int* const levels[3] = {&Definition.backRed, &Definition.backGreen, &Definition.backBlue};
+  for (int i = 0; i < 3; ++i) {
+    ClearText(LineBuffer, kLineCapacity);
+    FindValue(text, 0, levelKeys[i], LineBuffer);
+    *levels[i] = ParseHexDigit(LineBuffer);
+  }
+  ClearText(LineBuffer, kLineCapacity);
+  FindValue(text, 0, "LINE_COLOR", LineBuffer);
+  Definition.lineColour = ParseNumber(LineBuffer);
+  ClearText(LineBuffer, kLineCapacity);
+  Definition.startBeep = FindValue(text, 0, "B+", LineBuffer) != 0 ? 1 : 0;
+}
+
+int GetEnvValue(const char* name, std::string& out) {
+  size_t nameLength = std::strlen(name);
+  for (char** entry = environmentOverride != nullptr ? environmentOverride : environ;
+       entry != nullptr && *entry != nullptr; ++entry) {
+    if (std::strncmp(*entry, name, nameLength) != 0) continue;
+    const char* value = *entry + nameLength;
+    while (*value == '=' || *value == ' ' || *value == '\t') ++value;
+    out.assign(value, strnlen(value, kLineCapacity - 1));
+    return 1;
+  }
+  return 0;
+}
+
+void SetEnvironmentForTest(char** entries) { environmentOverride = entries; }
+
+}  // namespace qxm
