@@ -364,11 +364,12 @@ TEST_P(EndToEnd, Run) {
     ADD_FAILURE() << "the run wrote " << fs::relative(entry.path(), work).string()
                   << " into its working directory" << where;
 
-  // Screen dumps.
+  // Screen dumps: the text (NAME.txt) and, where the case gives one, the attributes (NAME.attr).
   const fs::path expectedSnaps = caseDir / "expect" / "snaps";
   if (fs::is_directory(expectedSnaps)) {
     for (const auto& entry : fs::directory_iterator(expectedSnaps)) {
-      if (!entry.is_regular_file() || entry.path().extension() != ".txt") continue;
+      const std::string extension = entry.path().extension().string();
+      if (!entry.is_regular_file() || (extension != ".txt" && extension != ".attr")) continue;
       const std::string name = entry.path().filename().string();
       std::string got;
       if (!ReadBytes(snaps / name, got)) {

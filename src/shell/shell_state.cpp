@@ -1,0 +1,10 @@
+// The shell's global records (see shell_state.h).
+#include "shell/shell_state.h"
+
+namespace qxm {
+
+ShellStateRec ShellState;
+BatchSettingsRec BatchSettings;
+BatchSettingsRec LoadedBatch;
+
+}  // namespace qxm

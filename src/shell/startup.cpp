@@ -1,0 +1,219 @@
+// The editor's start-up, its loop between the main screen and the rewrite prompt, and the exit
+// sequence; run by the entry once the host is set up.
+#include "shell/startup.h"
+
+#include <cstring>
+
+#include "menu/function_keys.h"
+#include "menu/main_screen.h"
+#include "menu/menu_model.h"
+#include "screen/graphics.h"
+#include "screen/host/backend.h"
+#include "screen/keyboard.h"
+#include "screen/mouse.h"
+#include "screen/services.h"
+#include "screen/text_screen.h"
+#include "shell/command_line.h"
+#include "shell/data_paths.h"
+#include "shell/rewrite_prompt.h"
+#include "shell/shell_state.h"
+#include "store/definition_file.h"
+#include "store/help_file.h"
+#include "store/text_store.h"
+#include "ui/frames.h"
+#include "ui/ui_state.h"
+#include "ui/widgets.h"
+
+namespace qxm {
+namespace {
+
+constexpr const char* kDataFileUnreadable = "can not read data file!";
+// A file beyond the store's capacity would be cut short by the next save, so it is refused
+// before anything can be written.
+constexpr const char* kDataFileTooLarge = "data file is too large!";
+
+// The thirteen text-colour keys, in the order of LiveColours.
+constexpr const char* kColourKeys[13] = {
+    "TITLE_COLOR",    "SUNDAY_COLOR", "SATURDAY_COLOR", "HOLIDAY_COLOR", "HOLIDAY2_COLOR",
+    "PERHOLI_COLOR",  "INFO_COLOR",   "FKEY_COLOR",     "TIME_COLOR",    "PERSONAL_COLOR",
+    "EVENT_COLOR",    "MENU_NUM_COLOR", "MAIN_COLOR"};
+
+int Fatal(const char* message) {
+  ShutdownScreen();
+  char text[128];
+  std::strncpy(text, message, sizeof text - 1);
+  text[sizeof text - 1] = '\0';
+  DosPrint(text);
+  return 255;
+}
+
+// The store refuses an insertion that would outgrow the DataBuffer; the user is told so.
+void ShowStoreFull() { ShowMessage("データがいっぱいで、これ以上追加できません！"); }
+
+std::string ChooseDataPath() {
+  std::string value;
+  if (GetEnvValue("QXM_DAT", value)) return DosPathFromHostText(value);
+  if (ShellState.dataOptionGiven) return ShellState.dataPath;
+  return ShellState.programDir + "\\QXMENU.DAT";
+}
+
+void LoadDefinitions() {
+  std::string path;
+  if (GetEnvValue("QXDEF", path))
+    path = DosPathFromHostText(path);
+  else
+    path = ShellState.programDir + "\\QX.DEF";
+  LoadDefinitionFile(ResolveDosPath(path, false));
+  Ui.backgroundLevels[0] = Definition.backRed;
+  Ui.backgroundLevels[1] = Definition.backGreen;
+  Ui.backgroundLevels[2] = Definition.backBlue;
+  Ui.LineColour = Definition.lineColour;
+  ShellState.startBeep = Definition.startBeep;
+}
+
+// Steps 6-7 of the start-up: nullptr when the data file is in the DataBuffer, else the message.
+const char* LoadDataFile() {
+  ShellState.dataPath = ChooseDataPath();
+  ShellState.dataHostPath = ResolveDosPath(ShellState.dataPath, false);
+  ShellState.bakHostPath = ResolveDosPath(BackupNameOf(ShellState.dataPath), true);
+  if (ShellState.dataHostPath.empty()) return kDataFileUnreadable;
+  bool truncated = false;
+  if (LoadFile(ShellState.dataHostPath, DataBuffer, &truncated) == 0) return kDataFileUnreadable;
+  if (truncated) {
+    SetDataText("");
+    return kDataFileTooLarge;
+  }
+  return nullptr;
+}
+
+}  // namespace
+
+void ReadStartupSettings() {
+  ShellState.beepChange = GetFlag("BEEP_CHANGE:");
+  Ui.printNumbers = GetFlag("PRINT_NUM:");
+  Ui.graphicTitle = GetFlag("TITLE_GR:");
+  ShellState.currentDrive = GetFlag("CURRENT_DRIVE:");
+  Ui.mouseActive = GetFlag("MOUSE:");
+  ShellState.tenkeyStat = GetFlag("TENKEY_STAT:");
+  Ui.pointerShape = GetNumber("MOUSE_CHAR_MODE:", 0);
+  Ui.pointerColour = GetNumber("MOUSE_CHAR_COLOR:", 12);
+  backupOn = GetFlag("DATA_BACK:");
+  commentsOn = GetFlag("COMMENT:");
+  for (int i = 0; i < 13; ++i) Ui.LiveColours[i] = GetNumber(kColourKeys[i], 8);
+  BatchSettings = BatchSettingsRec{};
+  BatchSettings.tmpBatch = GetFlag("TMP_BATCH:");
+  GetText("TMP_BAT_DRIVE:", 15, BatchSettings.tmpBatDrive);
+  GetText("TMP_BAT_NAME:", 15, BatchSettings.tmpBatName);
+  GetText("BAT_NAME:", 15, BatchSettings.batName);
+  LoadedBatch = BatchSettings;
+  Ui.batchListCount = FindLine(DataBuffer, 0, kSectionHeaders[6]) != 0 ? 3 : 2;
+}
+
+namespace {
+
+void SetUpScreen() {
+  if (!ShellState.keepLineMode) Force25Lines();
+  ShowCursor(0);
+  ShowFnKeyLine(0);
+  if (Ui.mouseActive) {
+    (void)MouseOpen();
+    MouseSetRange(8, 35, 620, 385);
+    MouseSetPos(260, 140);
+    Ui.pointerX = 260;
+    Ui.pointerY = 140;
+    MouseSetRatio(4, 4);
+    ActiveBackend().MouseActive(true);
+  }
+  if (!ShellState.keepScreen) {
+    ResetGraphics();
+    InitGraphicsMode();
+    SetDisplayPage(0);
+    SetDrawPage(0);
+  } else {
+    InitGraphicsMode();
+    SetDisplayPage(1);
+    SetDrawPage(1);
+  }
+  ClearGraphics(0);
+}
+
+}  // namespace
+
+void ShutdownScreen() {
+  ClearArea(1, 1, 80, 25);
+  ClearGraphics(0);
+  if (!ShellState.keepScreen) {
+    ResetGraphics();
+    LoadStandardPalette();
+    RestoreDigitalMode();
+  }
+  SetCursorPos(1, 1);
+  if (Ui.mouseActive) {
+    MouseClose();
+    ActiveBackend().MouseActive(false);
+  }
+  RestoreBreak();
+  RestoreKeyCodes();
+  if (ShellState.keepScreen) {
+    ClearGraphics(0);
+    SetDisplayPage(0);
+    SetDrawPage(0);
+  }
+  if (!ShellState.keepLineMode) RestoreTextLines();
+  if (!ShellState.keepScreen) {
+    ShowCursor(1);
+    ShowFnKeyLine(1);
+  }
+}
+
+int RunEditor(const std::vector<std::string>& arguments) {
+  ShutdownScreenHook = ShutdownScreen;
+  SetStoreFullHandler(ShowStoreFull);
+  InstallSettingsDispatch();
+
+  InstallKeyCodes();
+  DisableBreak();
+  InitSettingsLabels();
+  LoadDefinitions();
+
+  ApplyOptions(arguments);
+  if (ShellState.plainMode) {
+    Ui.PlainMode = 1;
+    Ui.darkLine = 2;
+  }
+  MainScreen.item = ShellState.directItem;
+  if (ShellState.directStart) MainScreen.pointerStarted = 1;
+
+  if (const char* failure = LoadDataFile()) return Fatal(failure);
+  ReadStartupSettings();
+
+  RecountMenu();
+  BuildFunctionKeyLabels();
+  LoadHelpFile(ResolveDosPath(ShellState.programDir + "\\QXMCUST.HLP", false));
+
+  if (!ShellState.currentDrive) (void)ChangeDir(ShellState.programDir.c_str());
+  SetUpScreen();
+  LoadMenuColours();
+  if (ShellState.startBeep) {
+    if (ShellState.beepChange) SetBeepTone();
+    Beep();
+  }
+  Ui.mode = 0;
+  DrawMainFrame();
+
+  int stop = 0;
+  if (MainScreen.pointerStarted == 1) stop = RunSettingsScreenHook(MainScreen.item);
+  while (stop == 0) {
+    const int result = RunMainScreen();
+    if (result == 0)
+      stop = ConfirmRewrite();
+    else if (result == 1)
+      stop = 1;
+  }
+
+  FlushKeys();
+  ShutdownScreen();
+  return 0;
+}
+
+}  // namespace qxm

@@ -1,0 +1,28 @@
+// The program's life once the host is set up: start-up, the loop of the main screen and the
+// rewrite prompt, and the exit sequence. Called by the entry (QxmMain).
+#pragma once
+#include <string>
+#include <vector>
+
+namespace qxm {
+
+// Runs the editor with the program's own arguments (the host options already taken out and
+// the drives mounted; ShellState.programDir set). Returns the exit code: 0, or 255 after a
+// fatal condition whose message has been printed.
+int RunEditor(const std::vector<std::string>& arguments);
+
+// Reads the settings the editor itself runs with from the loaded data file, each by its key and
+// with its default (flags are on when missing), into Ui, the store's options and the shell
+// state, and counts the batch submenu's entries (two without an FEP section).
+void ReadStartupSettings();
+
+// The exit sequence: puts the screen, palette, line mode, key definitions and break handling
+// back. Also run before every fatal message.
+void ShutdownScreen();
+
+// The settings screen of settings-list item 0-6 (0 back, 1 quit), and its installation as the
+// main screen's hook.
+int RunSettingsScreen(int item);
+void InstallSettingsDispatch();
+
+}  // namespace qxm
