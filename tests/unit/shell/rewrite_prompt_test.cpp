@@ -1,0 +1,168 @@
+// The rewrite prompt: which keys write, which end without writing, ESC back to the main screen,
+// and a failed save that keeps every edit.
+#include "shell/rewrite_prompt.h"
+
+#include <gtest/gtest.h>
+#include <stdlib.h>
+
+#include <cerrno>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "screen/host/backend.h"
+#include "screen/host/backends.h"
+#include "screen/host/sjis.h"
+#include "screen/keyboard.h"
+#include "screen/model.h"
+#include "shell/shell_state.h"
+#include "shell/write_back.h"
+#include "store/file_ops.h"
+#include "store/text_store.h"
+#include "ui/ui_state.h"
+
+namespace qxm {
+namespace {
+
+namespace fs = std::filesystem;
+
+// Every key the prompt reads is posted before it runs; a prompt that keeps waiting after them
+// fails the test instead of spinning for ever.
+class ScriptedKeys final : public Backend {
+ public:
+  void InputDemand() override {
+    if (++emptyDemands > 1000) throw std::runtime_error("the prompt is still waiting for a key");
+  }
+  int emptyDemands = 0;
+};
+
+std::string ReadAll(const fs::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::ostringstream bytes;
+  bytes << in.rdbuf();
+  return bytes.str();
+}
+
+class RewritePrompt : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    std::string pattern = (fs::temp_directory_path() / "qxm-prompt-XXXXXX").string();
+    ASSERT_NE(mkdtemp(pattern.data()), nullptr);
+    dir = pattern;
+    std::ofstream(dir / "QXMENU.DAT", std::ios::binary) << kOldText;
+    ShellState = ShellStateRec{};
+    ShellState.dataHostPath = (dir / "QXMENU.DAT").string();
+    ShellState.bakHostPath = (dir / "QXMENU.BAK").string();
+    ASSERT_TRUE(SetDataText(kNewText));
+    backupOn = 0;
+    Ui.mouseActive = 0;
+    ResetKeyboardModel();
+    ResetScreenModel();
+    InstallBackend(&keys);
+  }
+  void TearDown() override {
+    InstallBackend(nullptr);
+    ResetFileOps();
+    fs::remove_all(dir);
+  }
+  // The prompt's result after the posted keys, with the keys left unread.
+  int Run(const std::vector<KeyCode>& posted) {
+    for (KeyCode key : posted) PostKey(key);
+    return ConfirmRewrite();
+  }
+  std::string ScreenRow(int row) {
+    EXPECT_TRUE(WriteSnapshot(dir.string(), "screen"));
+    std::istringstream text(ReadAll(dir / "screen.txt"));
+    std::string line;
+    for (int r = 1; r <= row && std::getline(text, line); ++r) {
+    }
+    return line;
+  }
+
+  static constexpr const char* kOldText = "DATA_BACK:-\r\nOLD:1\r\n";
+  static constexpr const char* kNewText = "DATA_BACK:-\r\nNEW:2\r\n";
+  ScriptedKeys keys;
+  fs::path dir;
+};
+
+TEST_F(RewritePrompt, AnswersByKey) {
+  const struct {
+    const char* what;
+    std::vector<KeyCode> keys;
+    int result;
+    bool written;
+  } cases[] = {
+      {"Y", {0x1559}, 1, true},
+      {"y", {0x1579}, 1, true},
+      {"the kana on the Y key", {0x15DD}, 1, true},
+      {"RETURN", {0x1C0D}, 1, true},
+      {"N", {0x2E4E}, 1, false},
+      {"n", {0x2E6E}, 1, false},
+      {"the kana on the N key", {0x2ED0}, 1, false},
+      {"SPACE", {0x3420}, 1, false},
+      {"ESC", {0x001B}, 0, false},
+      {"B, a digit, Q and CTRL+Y change nothing; the N after them answers", {0x2D42, 0x0131, 0x1051, 0x1519, 0x2E4E}, 1, false},
+      {"Q does not quit here; the y after it writes", {0x1051, 0x1579}, 1, true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::ofstream(dir / "QXMENU.DAT", std::ios::binary | std::ios::trunc) << kOldText;
+    ResetKeyboardModel();
+    EXPECT_EQ(Run(c.keys), c.result);
+    EXPECT_EQ(ReadAll(dir / "QXMENU.DAT"), c.written ? kNewText : kOldText);
+    EXPECT_EQ(DataText(), kNewText);
+    EXPECT_FALSE(fs::exists(dir / "QXMENU.BAK"));
+  }
+}
+
+TEST_F(RewritePrompt, DrawsTheQuestionAndShowsTheWrite) {
+  EXPECT_EQ(Run({0x001B}), 0);
+  EXPECT_EQ(ScreenRow(6).substr(27), "QXMcust Ver 1.11");
+  EXPECT_EQ(ScreenRow(8).substr(32), "Rewrite (Yes / No)?");
+  EXPECT_EQ(Run({0x1559}), 1);
+  EXPECT_EQ(ScreenRow(8).substr(32), "Rewriting...");
+}
+
+TEST_F(RewritePrompt, EscapeDiscardsKeysTypedAhead) {
+  EXPECT_EQ(Run({0x001B, 0x1559, 0x1559}), 0);
+  EXPECT_EQ(PendingKeyCount(), 0);
+  EXPECT_EQ(ReadAll(dir / "QXMENU.DAT"), kOldText);
+}
+
+TEST_F(RewritePrompt, BackupOnKeepsThePreviousFile) {
+  std::ofstream(dir / "QXMENU.BAK", std::ios::binary) << "older backup\r\n";
+  backupOn = 1;
+  EXPECT_EQ(Run({0x1559}), 1);
+  EXPECT_EQ(ReadAll(dir / "QXMENU.DAT"), kNewText);
+  EXPECT_EQ(ReadAll(dir / "QXMENU.BAK"), kOldText);
+}
+
+// A save that fails shows why and goes back to the main screen: the file is untouched, every edit
+// is still in the store, and the prompt can be answered again.
+TEST_F(RewritePrompt, FailedSaveShowsItsMessageAndKeepsTheEdits) {
+  FileOps failing = HostFileOps();
+  failing.createExclusive = [](const std::string&, int, int& fd) { return fd = -1, ENOSPC; };
+  SetFileOps(failing);
+  const std::string message = WriteBack(ShellState.dataHostPath, ShellState.bakHostPath, false).message;
+  ASSERT_FALSE(message.empty());
+
+  EXPECT_EQ(Run({0x1559, 0x3420}), 0);  // Y, then any key to close the message
+  EXPECT_EQ(PendingKeyCount(), 0);
+  EXPECT_NE(ScreenRow(9).find(SjisToUtf8(message)), std::string::npos) << ScreenRow(9);
+  EXPECT_EQ(ReadAll(dir / "QXMENU.DAT"), kOldText);
+  EXPECT_EQ(DataText(), kNewText);
+  for (const auto& entry : fs::directory_iterator(dir))
+    EXPECT_TRUE(entry.path().filename() == "QXMENU.DAT" || entry.path().extension() == ".txt" ||
+                entry.path().extension() == ".attr" || entry.path().extension() == ".png")
+        << "left behind: " << entry.path();
+
+  ResetFileOps();
+  EXPECT_EQ(Run({0x1559}), 1);
+  EXPECT_EQ(ReadAll(dir / "QXMENU.DAT"), kNewText);
+}
+
+}  // namespace
+}  // namespace qxm
