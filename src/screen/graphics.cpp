@@ -1,5 +1,4 @@
-// The graphics pages and the analog palette of the screen model, with the drawing primitives
-// the widgets use (boxes, edges, bitmaps, 16 x 16 glyphs) and the shell's mode set-up and reset.
+// The graphics pages and analog palette of the screen model with the drawing primitives; used by the widgets and the shell.
 #include "screen/graphics.h"
 
 #include <algorithm>

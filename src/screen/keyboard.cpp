@@ -1,6 +1,4 @@
-// The keyboard model: the BIOS key buffer, the DOS console with its key definitions, the letter
-// forms of command keys and the beeper. Screens poll ReadKey; the line editor reads the console;
-// the backends post keys and text.
+// The keyboard model (BIOS key buffer, DOS console and its key definitions, letter forms, beeper); screens poll it, backends feed it.
 #include "screen/keyboard.h"
 
 #include <array>

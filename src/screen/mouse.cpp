@@ -1,6 +1,4 @@
-// The bus-mouse driver on the model (the interrupt arithmetic, clamping, release counters) and
-// the software pointer drawn on the draw page. The shell opens the driver, the widgets read it
-// and draw the pointer, the backends feed MouseInterrupt.
+// The bus-mouse driver on the model and the software pointer on the draw page; the shell opens it, widgets read it, backends feed it.
 #include "screen/mouse.h"
 
 #include <algorithm>

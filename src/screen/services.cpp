@@ -1,6 +1,4 @@
-// Small DOS-side services of the screen layer: the clock and its status-box texts, number
-// formatting, DOS output, break handling, and the DOS drives mapped to host directories.
-// Used by the widgets, the holiday calendar, the store's file access and the shell.
+// Clock, number fields, DOS output, break handling and the DOS drives mapped to host directories; used across the program.
 #include "screen/services.h"
 
 #include <dirent.h>

@@ -29,7 +29,7 @@ std::string DriveCurrentDir(char letter);
 // Resolves a DOS path (drive optional, "\" separators, relative to the drive's current
 // directory; Shift-JIS aware) or a host path (one containing "/") to a host path: each component
 // an exact name, else a case-insensitive match, else (forCreate) the name as given. Empty when
-// the drive is not mounted or a component other than the last is missing.
+// the drive is not mounted or a component is missing (for a create: one other than the last).
 std::string ResolveDosPath(const std::string& path, bool forCreate);
 
 }  // namespace qxm

@@ -1,5 +1,4 @@
-// The text plane of the screen model: rectangles, Shift-JIS text to cells, cursor and console
-// modes. Called by the widgets, the help viewer and the shell's start-up and exit sequences.
+// The text plane of the screen model (rectangles, Shift-JIS text to cells, cursor, console modes); used by the widgets and the shell.
 #include "screen/text_screen.h"
 
 #include <algorithm>
@@ -122,9 +121,15 @@ void ShowCursor(int on) {
   Screen.Touch();
 }
 
+// The cursor goes to a cell offset like text does, so a column past 80 is a cell of a later row
+// (a field that runs past the row's end keeps its cursor on its text); past row 25 it is off the
+// screen and not shown.
 void SetCursorPos(int col, int row) {
-  Screen.cursorCol = col;
-  Screen.cursorRow = row;
+  col = std::max(Coordinate(col), 1);
+  row = std::max(Coordinate(row), 1);
+  const long index = static_cast<long>(row - 1) * kTextColumns + (col - 1);
+  Screen.cursorCol = static_cast<int>(index % kTextColumns) + 1;
+  Screen.cursorRow = static_cast<int>(std::min<long>(index / kTextColumns + 1, kTextRows + 1));
   Screen.Touch();
 }
 

@@ -1,5 +1,4 @@
-// A backend for the screen model's tests: counts what the model asks of it and lets a test
-// act at input demands and around mouse reads.
+// A backend for the screen model's tests: counts the model's calls, lets a test act on them.
 #pragma once
 #include <functional>
 

@@ -187,6 +187,15 @@ TEST(TextScreen, CursorAndConsoleModes) {
   EXPECT_EQ(Screen.cursorCol, 12);
   EXPECT_EQ(Screen.cursorRow, 7);
   EXPECT_TRUE(Screen.cursorUnderline);
+  // Like text, a column past 80 is a cell of a later row; past row 25 the cursor is off the screen.
+  const std::pair<std::pair<int, int>, std::pair<int, int>> positions[] = {
+      {{80, 25}, {80, 25}}, {{85, 3}, {5, 4}}, {{161, 1}, {1, 3}}, {{0, 0}, {1, 1}}};
+  for (auto [given, cell] : positions) {
+    SetCursorPos(given.first, given.second);
+    EXPECT_EQ(std::make_pair(Screen.cursorCol, Screen.cursorRow), cell) << given.first << "," << given.second;
+  }
+  SetCursorPos(81, 25);
+  EXPECT_GT(Screen.cursorRow, kTextRows);
   SetCursorShape(0);
   ShowCursor(0);
   EXPECT_FALSE(Screen.cursorUnderline);
