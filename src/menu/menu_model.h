@@ -1,5 +1,6 @@
 // The menu records inside the DataBuffer: titles, submenus, the main screen's index, the record
-// under edit and a pending move or copy.
+// under edit and a pending move or copy. Used by the main screen, the record dialogs and the
+// submenu list; every operation works on the loaded text in place.
 #pragma once
 
 namespace qxm {
@@ -19,7 +20,7 @@ struct RecordBodyRec {
   char titleName[32] = {};
   char submenuName[32] = {};
   int security = 0;
-  int fep = 0;
+  int fep = 0;  // always 0-9
   char lines[kBodyLines][128] = {};
   int blockStart = 0, blockEnd = 0;
   char submenuNames[kMaxSubmenus][32] = {};
@@ -38,17 +39,29 @@ extern char LineClipboard[128];
 // Copies the seven settings-screen names into label slots 0-6 (start-up).
 void InitSettingsLabels();
 
+// Empties the 32 lines and sets security and FEP to 0 (the names stay): the state a new record
+// starts from, and what every load begins with.
+void ClearRecordBody();
+
+// Offsets of title n's header line and of the line after its block; the end-marker line when
+// title n does not exist.
 int TitleStart(int n);
 int TitleEnd(int n);
+// Names are cut by bytes, never inside a double-byte character.
 void LoadTitleName(int n);
-int LoadSubmenuNames(int n);
+int LoadSubmenuNames(int n);  // also sets RecordBody.lastSubmenu
+// A record of more than 32 lines keeps the command lines it has beyond the 32nd: storing the
+// record back, or moving or copying it unchanged, writes them after the 32 slots.
 void LoadTitleBody(int n);
 void LoadSubmenuBody(int n, int k);
-// Returns the change in length; false-like refusal (text would outgrow the store) returns 0 and
-// sets *refused when given.
+// Returns the change in length. Refused, with the text unchanged and *refused set, when the text
+// would outgrow the store (the store-full handler has told the user) or when the text has no
+// end marker to hold a menu; then the result is 0.
 int StoreRecord(int n, int k, int insert, bool* refused = nullptr);
 void DeleteTitle(int n);
 void DeleteSubmenuBlock();
+// The bool operations return false, with the text unchanged, when the record does not exist or
+// the text would outgrow the store.
 bool ConvertToSubmenuTitle(int n);
 bool MoveCopyTitle(int dest, int move);
 bool RewriteHeader(int n, int k, const char* newName, int newSecurity);
