@@ -1,10 +1,15 @@
 // The only road to the disk for writing: a small table of host file operations that a test can
-// replace to make the N-th call fail.
+// replace to make the N-th call fail. Used by the write-back of the data file.
 #pragma once
 #include <cstddef>
 #include <string>
 
 namespace qxm {
+
+struct FileStatus {
+  unsigned mode = 0;  // permission bits (07777)
+  unsigned long long device = 0, inode = 0;
+};
 
 struct FileOps {
   // Each returns 0 on success, an errno value on failure.
@@ -15,6 +20,16 @@ struct FileOps {
   int (*rename)(const std::string& from, const std::string& to);
   int (*remove)(const std::string& path);
   int (*link)(const std::string& from, const std::string& to);
+  // The status of the file a path names, symlinks followed; ENOENT when there is none.
+  int (*status)(const std::string& path, FileStatus& status);
+  // The path with every symlink resolved (the file must exist; ENOENT otherwise).
+  int (*resolve)(const std::string& path, std::string& resolved);
+  int (*changeMode)(int fd, unsigned mode);
+  // Whether this process may write the file (EACCES, EROFS ... when not).
+  int (*checkWritable)(const std::string& path);
+  int (*openRead)(const std::string& path, int& fd);
+  int (*read)(int fd, void* bytes, size_t capacity, size_t& got);  // got 0 at the end
+  int (*syncDirectory)(const std::string& directory);
 };
 
 const FileOps& HostFileOps();     // the real POSIX calls

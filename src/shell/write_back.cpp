@@ -1,0 +1,219 @@
+// The write-back of the data file, run by the rewrite prompt when the user answers yes.
+//
+// Order of the save: the complete new text is written and synced in a temporary file beside the
+// data file; the previous file is linked (or copied) to a temporary name beside the BAK; the new
+// file is renamed over the data file; only then the previous text is renamed over the BAK. A
+// failure of that last rename puts the previous text back under the data file's name, so the old
+// BAK is replaced only by a save that succeeded, and the data file is never left without a text.
+#include "shell/write_back.h"
+
+#include <unistd.h>
+
+#include <cerrno>
+#include <string>
+
+#include "store/file_ops.h"
+
+namespace qxm {
+
+namespace {
+
+// The screen's texts (Shift-JIS at run time).
+constexpr const char* kCannotWrite = "データファイルが書き込めません！";
+constexpr const char* kCannotReplace = "データファイルが更新できません！";
+constexpr const char* kReadOnly = "データファイルが書き込み禁止です！";
+constexpr const char* kNoBackup = "バックアップが作れません！";
+
+std::string Reason(int error) {
+  switch (error) {
+    case ENOSPC:
+    case EDQUOT:
+    case EFBIG:
+      return "(容量不足)";
+    case EACCES:
+    case EPERM:
+      return "(権限なし)";
+    case EROFS:
+      return "(書込禁止)";
+    case EIO:
+      return "(入出力エラー)";
+    case ENOENT:
+    case ENOTDIR:
+      return "(パスなし)";
+    default:
+      return "(エラー" + std::to_string(error % 1000) + ")";
+  }
+}
+
+SaveResult Failure(const char* what, int error) {
+  return SaveResult{false, std::string(what) + (error != 0 ? Reason(error) : std::string())};
+}
+
+std::string DirectoryOf(const std::string& path) {
+  size_t slash = path.find_last_of('/');
+  if (slash == std::string::npos) return ".";
+  return slash == 0 ? "/" : path.substr(0, slash);
+}
+
+// A new file beside path under a name of its own: an existing file is never reused or clobbered.
+int CreateTemporary(const FileOps& ops, const std::string& path, int mode, std::string& name,
+                    int& fd) {
+  for (int attempt = 0; attempt < 100; ++attempt) {
+    name = path + ".tmp" + (attempt > 0 ? std::to_string(attempt) : std::string());
+    int error = ops.createExclusive(name, mode, fd);
+    if (error != EEXIST) {
+      if (error != 0) name.clear();
+      return error;
+    }
+  }
+  name.clear();
+  return EEXIST;
+}
+
+// Writes bytes into a fresh temporary file beside path, with the given permissions when
+// keepMode, synced and closed; on failure nothing of it is left.
+int WriteTemporary(const FileOps& ops, const std::string& path, const std::string& bytes,
+                   bool keepMode, unsigned mode, std::string& name) {
+  int fd = -1;
+  int error = CreateTemporary(ops, path, keepMode ? 0600 : 0666, name, fd);
+  if (error != 0) return error;
+  error = ops.write(fd, bytes.data(), bytes.size());
+  if (error == 0 && keepMode) error = ops.changeMode(fd, mode);
+  if (error == 0) error = ops.sync(fd);
+  int closeError = ops.close(fd);
+  if (error == 0) error = closeError;
+  if (error != 0) {
+    (void)ops.remove(name);
+    name.clear();
+  }
+  return error;
+}
+
+bool LinkUnsupported(int error) {
+  return error == EXDEV || error == EPERM || error == EOPNOTSUPP || error == ENOTSUP ||
+         error == EMLINK || error == ENOSYS;
+}
+
+int ReadWhole(const FileOps& ops, const std::string& path, std::string& bytes) {
+  int fd = -1;
+  int error = ops.openRead(path, fd);
+  if (error != 0) return error;
+  char chunk[16384];
+  for (;;) {
+    size_t got = 0;
+    error = ops.read(fd, chunk, sizeof chunk, got);
+    if (error != 0 || got == 0) break;
+    bytes.append(chunk, got);
+  }
+  int closeError = ops.close(fd);
+  return error != 0 ? error : closeError;
+}
+
+// The previous data file under a temporary name beside the BAK: a hard link where the file
+// system has them, else a complete copy with the same permissions.
+int KeepPrevious(const FileOps& ops, const std::string& target, const FileStatus& status,
+                 const std::string& bak, std::string& name) {
+  for (int attempt = 0; attempt < 100; ++attempt) {
+    name = bak + ".tmp" + (attempt > 0 ? std::to_string(attempt) : std::string());
+    int error = ops.link(target, name);
+    if (error == 0) return 0;
+    if (error == EEXIST) continue;
+    name.clear();
+    if (!LinkUnsupported(error)) return error;
+    std::string previous;
+    error = ReadWhole(ops, target, previous);
+    if (error != 0) return error;
+    return WriteTemporary(ops, bak, previous, true, status.mode, name);
+  }
+  name.clear();
+  return EEXIST;
+}
+
+}  // namespace
+
+std::string WriteBackText(const TextBlock& block) {
+  TextBlock text = block;
+  if (text.usedLength >= 0 && text.bytes[text.usedLength] == '\x1A') --text.usedLength;
+  std::string bytes;
+  char line[kLineCapacity];
+  for (int p = 0; p < text.Size();) {
+    p = ReadLine(text, p, line);
+    bytes += line;
+    bytes += "\r\n";
+  }
+  return bytes;
+}
+
+SaveResult WriteBack(const std::string& dataHostPath, const std::string& bakHostPath,
+                     bool backupOn) {
+  const FileOps& ops = ActiveFileOps();
+  const std::string bytes = WriteBackText(DataBuffer);
+
+  // A data file reached through a symlink is written at its target; the link stays.
+  std::string target;
+  int error = ops.resolve(dataHostPath, target);
+  if (error == ENOENT) {
+    target = dataHostPath;
+  } else if (error != 0) {
+    return Failure(kCannotWrite, error);
+  }
+  FileStatus status;
+  error = ops.status(target, status);
+  const bool exists = error == 0;
+  if (error != 0 && error != ENOENT) return Failure(kCannotWrite, error);
+  if (exists) {
+    // A read-only data file stays as it is, as DOS would leave it.
+    if ((status.mode & 0222) == 0) return Failure(kReadOnly, 0);
+    error = ops.checkWritable(target);
+    if (error == EACCES || error == EPERM || error == EROFS) return Failure(kReadOnly, 0);
+    if (error != 0) return Failure(kCannotWrite, error);
+  }
+
+  std::string newName;
+  error = WriteTemporary(ops, target, bytes, exists, status.mode, newName);
+  if (error != 0) return Failure(kCannotWrite, error);
+
+  // Without a previous file there is nothing to back up, and the old BAK stays. A BAK that is
+  // the data file itself (the same file under another name) is not a separate backup.
+  bool keepBackup = backupOn && exists;
+  if (keepBackup && !bakHostPath.empty()) {
+    FileStatus bakStatus;
+    if (ops.status(bakHostPath, bakStatus) == 0 && bakStatus.device == status.device &&
+        bakStatus.inode == status.inode) {
+      keepBackup = false;
+    }
+  }
+  std::string previousName;
+  if (keepBackup) {
+    error = bakHostPath.empty() ? ENOENT : KeepPrevious(ops, target, status, bakHostPath,
+                                                        previousName);
+    if (error != 0) {
+      (void)ops.remove(newName);
+      return Failure(kNoBackup, error);
+    }
+  }
+
+  error = ops.rename(newName, target);
+  if (error != 0) {
+    (void)ops.remove(newName);
+    if (!previousName.empty()) (void)ops.remove(previousName);
+    return Failure(kCannotReplace, error);
+  }
+  if (keepBackup) {
+    error = ops.rename(previousName, bakHostPath);
+    if (error != 0) {
+      // Back to the state before the save: the previous text under the data file's name. Should
+      // that fail too, the previous text stays in its temporary file rather than being lost.
+      (void)ops.rename(previousName, target);
+      return Failure(kNoBackup, error);
+    }
+  }
+  // The renames are in place; a directory that cannot be synced changes nothing about them.
+  (void)ops.syncDirectory(DirectoryOf(target));
+  if (keepBackup && DirectoryOf(bakHostPath) != DirectoryOf(target)) {
+    (void)ops.syncDirectory(DirectoryOf(bakHostPath));
+  }
+  return SaveResult{true, std::string()};
+}
+
+}  // namespace qxm

@@ -1,0 +1,354 @@
+// Tests of the write-back: the bytes written, and the save under a failure of each file call.
+#include "shell/write_back.h"
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <cerrno>
+#include <filesystem>
+#include <map>
+#include <optional>
+#include <set>
+#include <string>
+
+#include "../store/store_fixtures.h"
+#include "store/file_ops.h"
+#include "store/text_store.h"
+
+namespace qxm {
+namespace {
+
+namespace fs = std::filesystem;
+using test::Crlf;
+
+// ---- the bytes written ------------------------------------------------------------------------
+
+TEST(WriteBackText, LinesAreWrittenWithCrLf) {
+  struct Case {
+    const char* name;
+    std::string text;
+    std::string written;
+  } cases[] = {
+      {"CR LF lines", Crlf("A:1\nB:2\n"), Crlf("A:1\nB:2\n")},
+      {"LF-only lines get CR LF", "A:1\nB:2\n", Crlf("A:1\nB:2\n")},
+      {"a last line without a line end gets one", Crlf("A:1\n") + "B:2", Crlf("A:1\nB:2\n")},
+      {"a one-byte last line", Crlf("A:1\n") + "B", Crlf("A:1\nB\n")},
+      {"a final 0x1A is dropped", Crlf("A:1\n") + "\x1A", Crlf("A:1\n")},
+      {"a final 0x1A after text", Crlf("A:1\n") + "B\x1A", Crlf("A:1\nB\n")},
+      {"a 0x1A inside is kept", Crlf("A\x1A\nB\n"), Crlf("A\x1A\nB\n")},
+      {"long lines are cut to 127 bytes", Crlf(std::string(200, 'x') + "\nB\n"),
+       Crlf(std::string(127, 'x') + "\nB\n")},
+      {"blank and comment lines stay", Crlf("\n;★コメント\n\n"), Crlf("\n;★コメント\n\n")},
+      {"a lone CR at the end", "A:1\r", Crlf("A:1\n")},
+      {"only an end-of-file mark", "\x1A", ""},
+      {"an empty text", "", ""},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    ASSERT_TRUE(SetDataText(c.text));
+    EXPECT_EQ(WriteBackText(DataBuffer), c.written);
+  }
+}
+
+// ---- fault injection ----------------------------------------------------------------------------
+
+struct FaultPlan {
+  int failAt = 0;           // the call that fails first (0: none)
+  bool persistent = false;  // and every call after it
+  int error = EIO;
+  int calls = 0;
+  bool linkUnsupported = false;  // link answers EPERM, as on a FAT disk
+} plan;
+
+bool Fault() {
+  ++plan.calls;
+  return plan.failAt > 0 &&
+         (plan.calls == plan.failAt || (plan.persistent && plan.calls > plan.failAt));
+}
+
+const FileOps& Host() { return HostFileOps(); }
+
+const FileOps kFaultyOps = {
+    [](const std::string& path, int mode, int& fd) {
+      if (Fault()) return fd = -1, plan.error;
+      return Host().createExclusive(path, mode, fd);
+    },
+    [](int fd, const void* bytes, size_t count) {
+      if (Fault()) {
+        // Half the bytes reach the file before the disk is full.
+        (void)Host().write(fd, bytes, count / 2);
+        return plan.error;
+      }
+      return Host().write(fd, bytes, count);
+    },
+    [](int fd) { return Fault() ? plan.error : Host().sync(fd); },
+    [](int fd) {
+      if (Fault()) {
+        (void)Host().close(fd);  // the descriptor is gone either way
+        return plan.error;
+      }
+      return Host().close(fd);
+    },
+    [](const std::string& from, const std::string& to) {
+      return Fault() ? plan.error : Host().rename(from, to);
+    },
+    [](const std::string& path) { return Fault() ? plan.error : Host().remove(path); },
+    [](const std::string& from, const std::string& to) {
+      if (Fault()) return plan.error;
+      return plan.linkUnsupported ? EPERM : Host().link(from, to);
+    },
+    [](const std::string& path, FileStatus& status) {
+      return Fault() ? plan.error : Host().status(path, status);
+    },
+    [](const std::string& path, std::string& resolved) {
+      return Fault() ? plan.error : Host().resolve(path, resolved);
+    },
+    [](int fd, unsigned mode) { return Fault() ? plan.error : Host().changeMode(fd, mode); },
+    [](const std::string& path) { return Fault() ? plan.error : Host().checkWritable(path); },
+    [](const std::string& path, int& fd) {
+      if (Fault()) return fd = -1, plan.error;
+      return Host().openRead(path, fd);
+    },
+    [](int fd, void* bytes, size_t capacity, size_t& got) {
+      if (Fault()) return got = 0, plan.error;
+      return Host().read(fd, bytes, capacity, got);
+    },
+    [](const std::string& directory) {
+      return Fault() ? plan.error : Host().syncDirectory(directory);
+    },
+};
+
+struct Scenario {
+  const char* name;
+  bool backupOn = true;
+  bool dataExists = true;
+  bool bakExists = true;
+  bool linkUnsupported = false;
+  bool throughSymlink = false;  // QXMENU.DAT is a link to real/target.dat
+  unsigned mode = 0644;
+};
+
+const std::string kOldData = Crlf("OLD:1\n;古いデータ\n");
+const std::string kOldBak = Crlf("OLDBAK:1\n");
+// The new text ends without a line end, so what is written differs from the store's bytes.
+const std::string kNewText = Crlf("NEW:2\n;新しいデータ\n") + std::string(100, 'n');
+
+std::optional<std::string> ReadIfPresent(const fs::path& path) {
+  if (!fs::exists(path)) return std::nullopt;
+  return test::ReadHostFile(path);
+}
+
+// Every file under the directory (links listed as they are, not followed) with its content.
+std::map<std::string, std::string> Listing(const fs::path& dir) {
+  std::map<std::string, std::string> files;
+  for (const auto& entry : fs::recursive_directory_iterator(dir)) {
+    std::string name = entry.path().lexically_relative(dir).string();
+    if (entry.is_symlink()) {
+      files[name] = "-> " + fs::read_symlink(entry.path()).string();
+    } else if (entry.is_regular_file()) {
+      files[name] = test::ReadHostFile(entry.path());
+    }
+  }
+  return files;
+}
+
+struct Outcome {
+  SaveResult result;
+  std::optional<std::string> data, bak;
+  std::map<std::string, std::string> files;
+  unsigned dataMode = 0;
+  bool linkKept = true;
+};
+
+Outcome RunSave(const Scenario& s, int failAt, bool persistent, int error = EIO) {
+  test::ScratchDir dir;
+  fs::path data = dir / "QXMENU.DAT";
+  fs::path bak = dir / "QXMENU.BAK";
+  fs::path stored = data;
+  if (s.throughSymlink) {
+    fs::create_directory(dir / "real");
+    stored = dir / "real" / "target.dat";
+    fs::create_symlink("real/target.dat", data);
+  }
+  if (s.dataExists) {
+    test::WriteHostFile(stored, kOldData);
+    chmod(stored.c_str(), s.mode);
+  }
+  if (s.bakExists) test::WriteHostFile(bak, kOldBak);
+  EXPECT_TRUE(SetDataText(kNewText));
+
+  plan = FaultPlan{failAt, persistent, error, 0, s.linkUnsupported};
+  SetFileOps(kFaultyOps);
+  Outcome outcome;
+  outcome.result = WriteBack(data.string(), bak.string(), s.backupOn);
+  ResetFileOps();
+
+  outcome.data = ReadIfPresent(data);
+  outcome.bak = ReadIfPresent(bak);
+  outcome.files = Listing(dir.path);
+  struct stat info;
+  if (stat(data.c_str(), &info) == 0) outcome.dataMode = info.st_mode & 07777;
+  outcome.linkKept = !s.throughSymlink || fs::is_symlink(data);
+  return outcome;
+}
+
+// What the directory must hold after a save that succeeded, or one that failed.
+std::map<std::string, std::string> ExpectedFiles(const Scenario& s, bool saved) {
+  std::map<std::string, std::string> files;
+  std::string dataName = "QXMENU.DAT";
+  if (s.throughSymlink) {
+    files["QXMENU.DAT"] = "-> real/target.dat";
+    dataName = "real/target.dat";
+  }
+  if (saved) {
+    files[dataName] = WriteBackText(DataBuffer);
+  } else if (s.dataExists) {
+    files[dataName] = kOldData;
+  }
+  if (saved && s.backupOn && s.dataExists) {
+    files["QXMENU.BAK"] = kOldData;
+  } else if (s.bakExists) {
+    files["QXMENU.BAK"] = kOldBak;
+  }
+  return files;
+}
+
+void CheckMessage(const SaveResult& result) {
+  if (result.ok) {
+    EXPECT_TRUE(result.message.empty());
+  } else {
+    EXPECT_FALSE(result.message.empty());
+    EXPECT_LE(result.message.size(), 46u) << result.message;
+  }
+}
+
+const Scenario kScenarios[] = {
+    {"backup on, a BAK exists"},
+    {"backup on, no BAK yet", true, true, false},
+    {"backup off: the BAK is never touched", false},
+    {"backup on, no hard links: the BAK is a copy", true, true, true, true},
+    {"through a symlink", true, true, true, false, true},
+    {"through a symlink, no hard links", true, true, true, true, true},
+    {"no data file yet: the old BAK stays", true, false, true},
+    {"permissions are kept", true, true, true, false, false, 0640},
+};
+
+TEST(WriteBackFaults, EachCallFailingOnceLosesNothing) {
+  for (const Scenario& s : kScenarios) {
+    SCOPED_TRACE(s.name);
+    bool savedWithoutFault = false;
+    for (int n = 1; n < 200 && !savedWithoutFault; ++n) {
+      SCOPED_TRACE("failing call " + std::to_string(n));
+      Outcome outcome = RunSave(s, n, false);
+      savedWithoutFault = plan.calls < n;
+      if (savedWithoutFault) {
+        ASSERT_TRUE(outcome.result.ok);
+      }
+      CheckMessage(outcome.result);
+      // The directory holds exactly the old state or exactly the new one: no temporary file,
+      // no half-written data file, the old BAK replaced only by a save that succeeded.
+      EXPECT_EQ(outcome.files, ExpectedFiles(s, outcome.result.ok));
+      EXPECT_TRUE(outcome.linkKept);
+      if (outcome.result.ok && s.dataExists) {
+        EXPECT_EQ(outcome.dataMode, s.mode);
+      }
+    }
+    EXPECT_TRUE(savedWithoutFault);
+  }
+}
+
+TEST(WriteBackFaults, EveryCallFailingFromTheNthOnStillKeepsATextUnderTheDataName) {
+  // Here even the clean-up fails, so temporary files may stay; the texts must not be lost.
+  for (const Scenario& s : kScenarios) {
+    SCOPED_TRACE(s.name);
+    bool savedWithoutFault = false;
+    for (int n = 1; n < 200 && !savedWithoutFault; ++n) {
+      SCOPED_TRACE("failing from call " + std::to_string(n));
+      Outcome outcome = RunSave(s, n, true);
+      savedWithoutFault = plan.calls < n;
+      CheckMessage(outcome.result);
+      const std::string newText = WriteBackText(DataBuffer);
+      if (outcome.result.ok) {
+        EXPECT_EQ(outcome.data, newText);
+      } else {
+        EXPECT_TRUE(outcome.data == (s.dataExists ? std::optional(kOldData) : std::nullopt) ||
+                    outcome.data == newText);
+        EXPECT_EQ(outcome.bak, s.bakExists ? std::optional(kOldBak) : std::nullopt);
+        // The previous text is somewhere in the directory still.
+        if (s.dataExists) {
+          bool found = false;
+          for (const auto& [name, content] : outcome.files) found = found || content == kOldData;
+          EXPECT_TRUE(found);
+        }
+      }
+      EXPECT_TRUE(outcome.linkKept);
+    }
+    EXPECT_TRUE(savedWithoutFault);
+  }
+}
+
+TEST(WriteBackFaults, MessageSaysWhatFailed) {
+  const Scenario plain{"plain"};
+  // Call 1 resolves the path, 2 reads its status, 3 checks it may be written, 4 creates the
+  // temporary file, 5 writes it.
+  Outcome full = RunSave(plain, 5, false, ENOSPC);
+  EXPECT_FALSE(full.result.ok);
+  EXPECT_EQ(full.result.message, "データファイルが書き込めません！(容量不足)");
+  Outcome create = RunSave(plain, 4, false, EACCES);
+  EXPECT_EQ(create.result.message, "データファイルが書き込めません！(権限なし)");
+  Outcome odd = RunSave(plain, 4, false, ENAMETOOLONG);
+  EXPECT_EQ(odd.result.message,
+            "データファイルが書き込めません！(エラー" + std::to_string(ENAMETOOLONG) + ")");
+}
+
+// ---- the file system's own cases -------------------------------------------------------------------
+
+TEST(WriteBack, ReadOnlyDataFileIsLeftAsItIs) {
+  test::ScratchDir dir;
+  test::WriteHostFile(dir / "QXMENU.DAT", kOldData);
+  chmod((dir / "QXMENU.DAT").c_str(), 0444);
+  ASSERT_TRUE(SetDataText(kNewText));
+  SaveResult result = WriteBack((dir / "QXMENU.DAT").string(), (dir / "QXMENU.BAK").string(), true);
+  EXPECT_FALSE(result.ok);
+  EXPECT_EQ(result.message, "データファイルが書き込み禁止です！");
+  EXPECT_EQ(Listing(dir.path), (std::map<std::string, std::string>{{"QXMENU.DAT", kOldData}}));
+}
+
+TEST(WriteBack, BakNamingTheDataFileItselfIsNoBackup) {
+  // The BAK name leads to the data file (a symlink here): the save writes the data file once and
+  // leaves the link alone, instead of renaming the previous text over the new one.
+  test::ScratchDir dir;
+  test::WriteHostFile(dir / "QXMENU.DAT", kOldData);
+  fs::create_symlink("QXMENU.DAT", dir / "QXMENU.BAK");
+  ASSERT_TRUE(SetDataText(kNewText));
+  SaveResult result = WriteBack((dir / "QXMENU.DAT").string(), (dir / "QXMENU.BAK").string(), true);
+  EXPECT_TRUE(result.ok);
+  EXPECT_EQ(Listing(dir.path), (std::map<std::string, std::string>{
+                                   {"QXMENU.DAT", WriteBackText(DataBuffer)},
+                                   {"QXMENU.BAK", "-> QXMENU.DAT"}}));
+}
+
+TEST(WriteBack, ExistingFilesWithTheTemporaryNamesAreNotTouched) {
+  test::ScratchDir dir;
+  test::WriteHostFile(dir / "QXMENU.DAT", kOldData);
+  test::WriteHostFile(dir / "QXMENU.DAT.tmp", "someone's file");
+  test::WriteHostFile(dir / "QXMENU.BAK.tmp", "another file");
+  ASSERT_TRUE(SetDataText(kNewText));
+  SaveResult result = WriteBack((dir / "QXMENU.DAT").string(), (dir / "QXMENU.BAK").string(), true);
+  EXPECT_TRUE(result.ok);
+  EXPECT_EQ(Listing(dir.path), (std::map<std::string, std::string>{
+                                   {"QXMENU.DAT", WriteBackText(DataBuffer)},
+                                   {"QXMENU.BAK", kOldData},
+                                   {"QXMENU.DAT.tmp", "someone's file"},
+                                   {"QXMENU.BAK.tmp", "another file"}}));
+}
+
+TEST(WriteBack, MissingDirectoryFails) {
+  ASSERT_TRUE(SetDataText(kNewText));
+  SaveResult result = WriteBack("/nonexistent-qxm/QXMENU.DAT", "/nonexistent-qxm/QXMENU.BAK", true);
+  EXPECT_FALSE(result.ok);
+  EXPECT_EQ(result.message, "データファイルが書き込めません！(パスなし)");
+}
+
+}  // namespace
+}  // namespace qxm
