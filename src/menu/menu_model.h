@@ -53,12 +53,14 @@ int LoadSubmenuNames(int n);  // also sets RecordBody.lastSubmenu
 // A record of more than 32 lines keeps the command lines it has beyond the 32nd: storing the
 // record back, or moving or copying it unchanged, writes them after the 32 slots.
 void LoadTitleBody(int n);
+// When title n has no submenu k, the lines are cleared and blockStart = blockEnd = the title's end.
 void LoadSubmenuBody(int n, int k);
 // Returns the change in length. Refused, with the text unchanged and *refused set, when the text
 // would outgrow the store (the store-full handler has told the user) or when the text has no
 // end marker to hold a menu; then the result is 0.
 int StoreRecord(int n, int k, int insert, bool* refused = nullptr);
 void DeleteTitle(int n);
+// Removes blockStart..blockEnd once; a span that is not a submenu block is left alone.
 void DeleteSubmenuBlock();
 // The bool operations return false, with the text unchanged, when the record does not exist or
 // the text would outgrow the store.
