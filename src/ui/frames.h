@@ -61,6 +61,8 @@ void HideMousePointer();
 void ShowMousePointer();
 void RefreshMousePointer();
 void DrawMousePointerAt(int x, int y, int shape, int colour);
+// Moves the pointer image from the last position drawn to (x, y) and remembers it (PollMouse).
+void TrackMousePointer(int x, int y);
 
 // ReadKey followed by DrawDateTimeBoxes.
 KeyCode PollKey();
