@@ -27,6 +27,19 @@ constexpr int kVisibleRows = 12;
 constexpr int kFirstLineRow = 11;
 constexpr int kLineField = 75;
 
+// Copies at most n bytes of a name, never half of a double-byte character: a lone lead byte
+// written back before the line end would swallow it.
+void CopyName(char* destination, const char* source, int n) {
+  int length = 0;
+  while (source[length] != '\0') {
+    const int step = IsLeadByte(static_cast<unsigned char>(source[length])) && source[length + 1] ? 2 : 1;
+    if (length + step > n) break;
+    length += step;
+  }
+  std::memcpy(destination, source, length);
+  destination[length] = '\0';
+}
+
 KeyCode WaitKey() {
   for (;;)
     if (const KeyCode key = ReadKey()) return key;
@@ -90,7 +103,7 @@ void ShowFepName() {
 
 int EditNameInDialog(int k) {
   char buffer[32] = {};
-  CopyCut(buffer, RecordName(k), 31);
+  CopyName(buffer, RecordName(k), 31);
   const int length = static_cast<int>(std::strlen(buffer));
   const int col = 38 - length / 2;
   PutText(col, 5, buffer, 7, 0);
@@ -318,7 +331,7 @@ void RenameEntry(int n, int k, int isSubmenu) {
   if (found) {
     char value[kLineCapacity] = {};
     FindValue(DataBuffer, header, key, value);
-    CopyCut(buffer, value, 31);
+    CopyName(buffer, value, 31);
     char next[kLineCapacity] = {};
     char trimmed[kLineCapacity] = {};
     ReadLine(DataBuffer, ReadLine(DataBuffer, header, value), next);
