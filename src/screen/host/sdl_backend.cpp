@@ -1,0 +1,378 @@
+// The SDL backend: the model in a window, host keys, text input, pointer and beeper. The shell
+// installs it for --backend=sdl; screens reach it only through the key buffer and the mouse.
+#define SDL_MAIN_HANDLED
+#include <SDL.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <ctime>
+#include <filesystem>
+#include <memory>
+#include <vector>
+
+#include "screen/host/backends.h"
+#include "screen/host/compositor.h"
+#include "screen/host/keymap.h"
+#include "screen/host/sdl_keys.h"
+#include "screen/host/sjis.h"
+#include "screen/host/snapshot.h"
+#include "screen/keyboard.h"
+#include "screen/model.h"
+#include "screen/mouse.h"
+
+namespace qxm {
+namespace {
+
+constexpr int kAudioRate = 44100;
+constexpr int16_t kBeepAmplitude = 4000;
+// A second close of the window within this time ends the program without saving.
+constexpr int64_t kCloseConfirmMs = 3000;
+// Counts of one interrupt of the bus-mouse interface are signed bytes.
+constexpr int kMaxMotionCount = 127;
+
+// Wall-clock time, so that the wake-ups for the clock fall on its seconds. (<chrono> cannot be
+// compiled with the program's Shift-JIS execution character set.)
+int64_t WallMilliseconds() {
+  timespec now{};
+  clock_gettime(CLOCK_REALTIME, &now);
+  return static_cast<int64_t>(now.tv_sec) * 1000 + now.tv_nsec / 1000000;
+}
+
+bool EnvironmentSet(const char* name) {
+  const char* value = std::getenv(name);
+  return value && *value;
+}
+
+// A printable key held back while host text input is on: the text event that follows it tells
+// what it typed, and the key is posted in its place (keeping its scan code) when they agree.
+struct HeldKey {
+  bool held = false;
+  KeyCode key = 0;
+};
+
+class SdlBackend final : public Backend {
+ public:
+  SdlBackend() : frame_(std::make_unique<FramePixel[]>(kFramePixels)) {}
+
+  ~SdlBackend() override {
+    if (audio_) SDL_CloseAudioDevice(audio_);
+    if (texture_) SDL_DestroyTexture(texture_);
+    if (renderer_) SDL_DestroyRenderer(renderer_);
+    if (window_) SDL_DestroyWindow(window_);
+    SDL_ShowCursor(SDL_ENABLE);
+    SDL_Quit();
+  }
+
+  bool Open(const SdlOptions& options, std::string& error) {
+    SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "nearest");
+    SDL_SetHint(SDL_HINT_IME_INTERNAL_EDITING, "1");
+    SDL_SetHint(SDL_HINT_IME_SHOW_UI, "1");
+    SDL_SetHint(SDL_HINT_VIDEO_ALLOW_SCREENSAVER, "1");
+    if (SDL_Init(SDL_INIT_VIDEO) != 0) {
+      error = std::string("cannot open the SDL window: ") + SDL_GetError() +
+              " (use --backend=headless to run without a display)";
+      return false;
+    }
+    const int scale = std::max(1, options.scale);
+    Uint32 flags = SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI;
+    if (options.fullscreen) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
+    window_ = SDL_CreateWindow("QXMcust", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, kFrameWidth * scale,
+                               kFrameHeight * scale, flags);
+    if (window_) renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_ACCELERATED);
+    if (window_ && !renderer_) renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_SOFTWARE);
+    if (renderer_) {
+      SDL_RenderSetLogicalSize(renderer_, kFrameWidth, kFrameHeight);
+      texture_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_XRGB8888, SDL_TEXTUREACCESS_STREAMING, kFrameWidth,
+                                   kFrameHeight);
+    }
+    if (!texture_) {
+      error = std::string("cannot open the SDL window: ") + SDL_GetError() +
+              " (use --backend=headless to run without a display)";
+      return false;
+    }
+    fullscreen_ = options.fullscreen;
+    // SDL starts with text input on; the input method is only wanted inside a line-editor field.
+    SDL_StopTextInput();
+    return true;
+  }
+
+  void InputDemand() override {
+    PauseFinishedBeep();
+    Present();
+    const int64_t now = WallMilliseconds();
+    // Wake for the clock's next second (just after it, so the time shown has moved on) and for
+    // the next blink change when something on the screen blinks.
+    int64_t wake = (now / 1000 + 1) * 1000 + 2;
+    if (PhaseMatters(Screen)) wake = std::min(wake, NextPhaseChange(now) + 1);
+    const int timeout = static_cast<int>(std::clamp<int64_t>(wake - now, 1, 1000));
+    SDL_Event event;
+    if (SDL_WaitEventTimeout(&event, timeout)) {
+      Handle(event);
+      while (SDL_PollEvent(&event)) Handle(event);
+    }
+    PostHeldKey();
+  }
+
+  void Beep(int hz, int milliseconds) override {
+    if (!OpenAudio() || hz <= 0 || milliseconds <= 0) return;
+    const int samples = audioSpec_.freq * milliseconds / 1000;
+    const int halfPeriod = std::max(1, audioSpec_.freq / (2 * hz));
+    std::vector<int16_t> wave(static_cast<size_t>(samples));
+    for (int i = 0; i < samples; ++i) wave[i] = (i / halfPeriod) % 2 ? -kBeepAmplitude : kBeepAmplitude;
+    SDL_ClearQueuedAudio(audio_);
+    if (SDL_QueueAudio(audio_, wave.data(), static_cast<Uint32>(wave.size() * sizeof(int16_t))) == 0)
+      SDL_PauseAudioDevice(audio_, 0);
+  }
+
+  void TextInput(bool on, int col, int row) override {
+    textInput_ = on;
+    if (!on) {
+      PostHeldKey();
+      SDL_StopTextInput();
+      return;
+    }
+    // The candidate window goes to the text cursor's cell, in window coordinates.
+    int x = 0, y = 0, right = 0, bottom = 0;
+    const float cellX = static_cast<float>((std::clamp(col, 1, kTextColumns) - 1) * 8);
+    const float cellY = static_cast<float>((std::clamp(row, 1, kTextRows) - 1) * 16);
+    SDL_RenderLogicalToWindow(renderer_, cellX, cellY, &x, &y);
+    SDL_RenderLogicalToWindow(renderer_, cellX + 8, cellY + 16, &right, &bottom);
+    SDL_Rect rect{x, y, std::max(1, right - x), std::max(1, bottom - y)};
+    SDL_SetTextInputRect(&rect);
+    if (!SDL_IsTextInputActive()) SDL_StartTextInput();
+  }
+
+  void MouseActive(bool on) override {
+    mouseActive_ = on;
+    SDL_ShowCursor(on ? SDL_DISABLE : SDL_ENABLE);
+  }
+
+ private:
+  // ---- the frame -----------------------------------------------------------------------------
+  void Present() {
+    const BlinkPhase phase = PhaseAt(WallMilliseconds());
+    const bool phaseShown = !PhaseMatters(Screen) || phase == shownPhase_;
+    if (!uploaded_ || Screen.version != shownVersion_ || !phaseShown) {
+      ComposeFrame(Screen, phase, frame_.get());
+      SDL_UpdateTexture(texture_, nullptr, frame_.get(), kFrameWidth * static_cast<int>(sizeof(FramePixel)));
+      shownVersion_ = Screen.version;
+      shownPhase_ = phase;
+      uploaded_ = true;
+      needPresent_ = true;
+    }
+    if (!needPresent_) return;
+    SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
+    SDL_RenderClear(renderer_);
+    SDL_RenderCopy(renderer_, texture_, nullptr, nullptr);
+    SDL_RenderPresent(renderer_);
+    needPresent_ = false;
+  }
+
+  void Screenshot() {
+    std::time_t now = std::time(nullptr);
+    char stamp[32];
+    std::strftime(stamp, sizeof stamp, "%Y%m%d-%H%M%S", std::localtime(&now));
+    std::string name = std::string("qxmcust-") + stamp + ".png";
+    for (int n = 2; std::filesystem::exists(name); ++n) name = std::string("qxmcust-") + stamp + "-" + std::to_string(n) + ".png";
+    auto shot = std::make_unique<FramePixel[]>(kFramePixels);
+    ComposeFrame(Screen, kVisiblePhase, shot.get());
+    if (WriteFramePng(name, shot.get()))
+      std::fprintf(stderr, "qxmcust: screenshot saved as %s\n", name.c_str());
+    else
+      std::fprintf(stderr, "qxmcust: cannot write the screenshot %s\n", name.c_str());
+  }
+
+  // ---- events --------------------------------------------------------------------------------
+  void Handle(const SDL_Event& event) {
+    if (held_.held && event.type != SDL_TEXTINPUT) PostHeldKey();
+    switch (event.type) {
+      case SDL_KEYDOWN: KeyDown(event.key); break;
+      case SDL_KEYUP: SetShiftFlags(ShiftFlagsFromHost(static_cast<SDL_Keymod>(event.key.keysym.mod), kana_)); break;
+      case SDL_TEXTINPUT: Text(event.text.text); break;
+      case SDL_MOUSEMOTION: Follow(event.motion.x, event.motion.y); break;
+      case SDL_MOUSEBUTTONDOWN:
+      case SDL_MOUSEBUTTONUP: Button(event.button); break;
+      case SDL_WINDOWEVENT:
+        if (event.window.event == SDL_WINDOWEVENT_FOCUS_LOST)
+          SetShiftFlags(ShiftFlagsFromHost(static_cast<SDL_Keymod>(SDL_GetModState() & KMOD_CAPS), kana_));
+        needPresent_ = true;
+        break;
+      case SDL_RENDER_TARGETS_RESET:
+      case SDL_RENDER_DEVICE_RESET: uploaded_ = false; break;
+      case SDL_QUIT: CloseRequested(); break;
+      default: break;
+    }
+  }
+
+  void KeyDown(const SDL_KeyboardEvent& event) {
+    const SDL_Keysym& keysym = event.keysym;
+    const int flags = ShiftFlagsFromHost(static_cast<SDL_Keymod>(keysym.mod), kana_);
+    if (keysym.scancode == SDL_SCANCODE_F11 && !event.repeat) {
+      fullscreen_ = !fullscreen_;
+      SDL_SetWindowFullscreen(window_, fullscreen_ ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0);
+      return;
+    }
+    if (keysym.scancode == SDL_SCANCODE_F12 && !event.repeat) {
+      Screenshot();
+      return;
+    }
+    const HostKey key = TranslateHostKey(keysym.scancode, keysym.sym, flags);
+    if (key.role == HostKeyRole::kKanaToggle && !event.repeat) kana_ = !kana_;
+    SetShiftFlags(ShiftFlagsFromHost(static_cast<SDL_Keymod>(keysym.mod), kana_));
+    if (key.role != HostKeyRole::kKey) return;
+    if (textInput_ && key.typesText) {
+      held_ = {true, key.key};
+      return;
+    }
+    PostKey(key.key);
+  }
+
+  void PostHeldKey() {
+    if (held_.held) PostKey(held_.key);
+    held_ = {};
+  }
+
+  // Committed text: ASCII characters as the keys that type them, the rest as Shift-JIS bytes.
+  void Text(const char* utf8) {
+    const std::string text(utf8);
+    if (held_.held) {
+      const HeldKey held = held_;
+      held_ = {};
+      if (text.size() == 1 && static_cast<uint8_t>(text[0]) == (held.key & 0xFF)) {
+        PostKey(held.key);
+        return;
+      }
+      // Under KANA lock the key gives its kana while the host typed the key's own character.
+      if (text.size() == 1 && (held.key & 0xFF) >= 0xA1 && (held.key & 0xFF) <= 0xDF) {
+        PostKey(held.key);
+        return;
+      }
+    }
+    std::string bytes;
+    for (size_t i = 0; i < text.size();) {
+      const unsigned char lead = static_cast<unsigned char>(text[i]);
+      if (lead < 0x80) {
+        if (!bytes.empty()) PostTextBytes(Utf8ToSjis(bytes));
+        bytes.clear();
+        if (auto key = KeyCodeForCharacter(static_cast<char>(lead))) PostKey(*key);
+        ++i;
+        continue;
+      }
+      size_t length = (lead & 0xE0) == 0xC0 ? 2 : (lead & 0xF0) == 0xE0 ? 3 : (lead & 0xF8) == 0xF0 ? 4 : 1;
+      bytes += text.substr(i, length);
+      i += length;
+    }
+    if (!bytes.empty()) PostTextBytes(Utf8ToSjis(bytes));
+  }
+
+  // ---- the mouse -----------------------------------------------------------------------------
+  bool MouseInUse() const { return mouseActive_ || Mouse.installed; }
+
+  // Motion counts that bring the PC-98 pointer to the host pointer's place through the driver's
+  // divisors and remainders: count x 8 / divisor pixels a count.
+  static int CountsFor(int target, int position, int divisor, int remainder) {
+    if (divisor <= 0) divisor = 8;
+    const double counts = (static_cast<double>(target - position) * divisor - remainder) / 8.0;
+    return static_cast<int>(std::lround(counts));
+  }
+
+  void Follow(int x, int y) {
+    if (!MouseInUse()) return;
+    int dx = CountsFor(x, Mouse.x, Mouse.xDiv, Mouse.xRem);
+    int dy = CountsFor(y, Mouse.y, Mouse.yDiv, Mouse.yRem);
+    const bool left = Mouse.left != 0, right = Mouse.right != 0;
+    while (dx != 0 || dy != 0) {
+      const int stepX = std::clamp(dx, -kMaxMotionCount, kMaxMotionCount);
+      const int stepY = std::clamp(dy, -kMaxMotionCount, kMaxMotionCount);
+      MouseInterrupt(stepX, stepY, left, right);
+      dx -= stepX;
+      dy -= stepY;
+    }
+  }
+
+  void Button(const SDL_MouseButtonEvent& event) {
+    if (!MouseInUse()) return;
+    if (event.button != SDL_BUTTON_LEFT && event.button != SDL_BUTTON_RIGHT) return;
+    Follow(event.x, event.y);
+    const bool down = event.type == SDL_MOUSEBUTTONDOWN;
+    const bool left = event.button == SDL_BUTTON_LEFT ? down : Mouse.left != 0;
+    const bool right = event.button == SDL_BUTTON_RIGHT ? down : Mouse.right != 0;
+    MouseInterrupt(0, 0, left, right);
+  }
+
+  // The PC-98 has no close button: the editor's own Q and ESC end it. A close request is only
+  // taken when repeated, so a stray click cannot throw the edits away.
+  void CloseRequested() {
+    const int64_t now = WallMilliseconds();
+    if (closeRequestedAt_ && now - closeRequestedAt_ <= kCloseConfirmMs) {
+      std::fprintf(stderr, "qxmcust: window closed, the data file was not rewritten\n");
+      std::exit(0);
+    }
+    closeRequestedAt_ = now;
+    std::fprintf(stderr, "qxmcust: close the window again to quit without saving\n");
+    Beep(BeepToneHz(), 100);
+  }
+
+  // ---- the beeper ----------------------------------------------------------------------------
+  bool OpenAudio() {
+    if (audioTried_) return audio_ != 0;
+    audioTried_ = true;
+    if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) return false;
+    SDL_AudioSpec want{};
+    want.freq = kAudioRate;
+    want.format = AUDIO_S16SYS;
+    want.channels = 1;
+    want.samples = 1024;
+    audio_ = SDL_OpenAudioDevice(nullptr, 0, &want, &audioSpec_, 0);
+    return audio_ != 0;
+  }
+
+  // The device is paused once its tone has played, so an idle editor runs no audio thread work.
+  void PauseFinishedBeep() {
+    if (audio_ && SDL_GetAudioDeviceStatus(audio_) == SDL_AUDIO_PLAYING && SDL_GetQueuedAudioSize(audio_) == 0)
+      SDL_PauseAudioDevice(audio_, 1);
+  }
+
+  SDL_Window* window_ = nullptr;
+  SDL_Renderer* renderer_ = nullptr;
+  SDL_Texture* texture_ = nullptr;
+  std::unique_ptr<FramePixel[]> frame_;
+  bool uploaded_ = false;
+  bool needPresent_ = true;
+  uint64_t shownVersion_ = 0;
+  BlinkPhase shownPhase_;
+  bool fullscreen_ = false;
+  bool textInput_ = false;
+  bool mouseActive_ = false;
+  bool kana_ = false;
+  HeldKey held_;
+  int64_t closeRequestedAt_ = 0;
+  bool audioTried_ = false;
+  SDL_AudioDeviceID audio_ = 0;
+  SDL_AudioSpec audioSpec_{};
+};
+
+}  // namespace
+
+bool DisplayAvailable() {
+  if (!EnvironmentSet("DISPLAY") && !EnvironmentSet("WAYLAND_DISPLAY")) return false;
+  if (SDL_WasInit(SDL_INIT_VIDEO)) return true;
+  if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) return false;
+  SDL_QuitSubSystem(SDL_INIT_VIDEO);
+  return true;
+}
+
+std::unique_ptr<Backend> CreateSdlBackend(const SdlOptions& options, std::string& error) {
+  if (!EnvironmentSet("DISPLAY") && !EnvironmentSet("WAYLAND_DISPLAY")) {
+    error = "no display is available for the SDL window (neither DISPLAY nor WAYLAND_DISPLAY is set); "
+            "use --backend=headless with a key script";
+    return nullptr;
+  }
+  auto backend = std::make_unique<SdlBackend>();
+  if (!backend->Open(options, error)) return nullptr;
+  return backend;
+}
+
+}  // namespace qxm
