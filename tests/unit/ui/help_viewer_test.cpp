@@ -20,7 +20,9 @@ class HelpViewerTest : public UiTest {
   void LoadHelp(const std::string& lines) {
     std::string disk;
     for (char c : lines) disk += c == '\n' ? std::string("\r\n") : std::string(1, c);
-    const std::string path = ::testing::TempDir() + "/ui_help_viewer_test.hlp";
+    // One file per test: ctest runs the tests of this file side by side.
+    const std::string path = ::testing::TempDir() + "/ui_help_" +
+                             ::testing::UnitTest::GetInstance()->current_test_info()->name() + ".hlp";
     std::ofstream(path, std::ios::binary) << disk;
     LoadHelpFile(path);
     ASSERT_EQ(helpLoaded, 1);
