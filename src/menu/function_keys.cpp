@@ -1,5 +1,4 @@
-// The twenty function-key lines: the labels the command bar shows (built by the shell at start-up
-// and after every edit) and the dialog the main screen opens with a function key.
+// Function-key labels (built at start-up and after each edit) and the dialog the main screen opens.
 #include "menu/function_keys.h"
 
 #include <cstdio>
@@ -23,13 +22,19 @@ constexpr int kCommentField = 7;
 
 void KeyName(int key, char* out) { std::snprintf(out, 16, "FUNCTION%02d:", key); }
 
+// Labels are cut by bytes, as the command bar shows them.
+void CopyLabel(char* label, const char* from) {
+  const size_t length = strnlen(from, kLabelBytes);
+  std::memcpy(label, from, length);
+  label[length] = '\0';
+}
+
 // Puts the first six bytes after the last ";" of a line's rest into out; false, with out left
 // as it was, when the rest has no ";".
 bool CommentOf(const char* rest, char* out) {
   const char* semicolon = std::strrchr(rest, ';');
   if (!semicolon) return false;
-  out[0] = '\0';
-  std::strncat(out, semicolon + 1, kLabelBytes);
+  CopyLabel(out, semicolon + 1);
   return true;
 }
 
@@ -48,8 +53,7 @@ void BuildFunctionKeyLabels() {
     int markers = 0;
     while (rest[markers] == '!' || rest[markers] == '#') ++markers;
     if (markers >= 3) continue;
-    label[0] = '\0';
-    std::strncat(label, rest + markers, kLabelBytes);
+    CopyLabel(label, rest + markers);
   }
 }
 

@@ -1,5 +1,4 @@
-// The main screen: the settings list and the two title pages, and the whole-title commands;
-// the shell calls RunMainScreen in a loop and acts on its result.
+// The main screen: settings list, title pages and whole-title commands; the shell's loop calls it.
 #include "menu/main_screen.h"
 
 #include <cstring>

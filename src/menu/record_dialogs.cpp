@@ -1,5 +1,4 @@
-// The record edit dialog (a title's or submenu's options and command lines), the new-entry
-// dialog and the rename dialog; opened by the main screen and the submenu list.
+// The record edit, new-entry and rename dialogs, opened by the main screen and the submenu list.
 #include "menu/record_dialogs.h"
 
 #include <cstring>

@@ -1,5 +1,4 @@
-// The submenu list of one title: edit, rename, delete, new, and moves and copies of submenus
-// (across titles through the main screen); opened by the main screen for titles with submenus.
+// A title's submenu list, its commands and cross-title moves; opened by the main screen.
 #include "menu/submenu_list.h"
 
 #include "menu/menu_model.h"
