@@ -40,7 +40,7 @@ struct Field {
   // Overwrite mode: the last byte typed was a first byte put over a single-byte character, so
   // its second byte will land on whatever followed that character.
   bool firstByteOverSingle = false;
-  int reportedCol = -1;
+  int reportedCol = -1;  // the cursor cell last given to the host's input method
 };
 
 int Length(const Field& f) { return static_cast<int>(f.text.size()); }

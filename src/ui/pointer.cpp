@@ -34,7 +34,7 @@ void DrawMousePointerAt(int x, int y, int shape, int colour) {
   MovePointer(x, y, x, y, shape, colour, PointerOutline());
 }
 
-// Moves the pointer image to where the driver is now (PollMouse); exported for the widgets.
+// PollMouse: the image follows the driver's position; an unmoved pointer is not redrawn.
 void TrackMousePointer(int x, int y) {
   if (x == Ui.pointerX && y == Ui.pointerY) return;
   MovePointer(Ui.pointerX, Ui.pointerY, x, y, Ui.pointerShape, Ui.pointerColour, PointerOutline());
