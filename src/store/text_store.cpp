@@ -33,7 +33,8 @@ int TextEnd(const TextBlock& block) {
 
 bool EndsContent(unsigned char c) { return c == '\r' || c == '\n' || c == '\0'; }
 
-bool IsLeadByte(unsigned char c) { return (c >= 0x81 && c <= 0x9F) || (c >= 0xE0 && c <= 0xFC); }
+// The first byte of a double-byte character, as the input field counts them.
+bool IsLeadByte(unsigned char c) { return (c >= 0x81 && c <= 0x9F) || (c >= 0xE0 && c <= 0xEF); }
 
 // The offset after the LF of the line that holds p, or the end of the text.
 int NextLine(const TextBlock& block, int p) {
@@ -82,21 +83,6 @@ void ReplaceSpan(TextBlock& block, int p, int oldLength, const char* line, int l
   block.bytes[block.usedLength + 1] = '\0';
 }
 
-}  // namespace
-
-// Leading blanks, an optional sign, decimal digits; 16-bit like the launcher's numbers.
-int ParseNumber(const char* text) {
-  const unsigned char* p = reinterpret_cast<const unsigned char*>(text);
-  while (*p == ' ' || (*p >= '\t' && *p <= '\r')) ++p;
-  bool negative = false;
-  if (*p == '+' || *p == '-') negative = *p++ == '-';
-  unsigned value = 0;
-  while (*p >= '0' && *p <= '9') value = (value * 10 + (*p++ - '0')) & 0xFFFF;
-  if (negative) value = (0x10000 - value) & 0xFFFF;
-  return static_cast<short>(value);
-}
-
-namespace {
 
 // Finishes a built line in LineBuffer: the text part cut to fit (never inside a double-byte
 // character, so no lead byte can swallow the CR), then CR LF.
@@ -139,7 +125,7 @@ const char* const kSectionHeaders[7] = {
 
 int FindValue(const TextBlock& block, int from, const char* key, char* out, int outCapacity) {
   int line = 0, p = 0;
-  if (!FindKeyLine(block, from, key, line, p)) return 0;
+  if (outCapacity < 1 || !FindKeyLine(block, from, key, line, p)) return 0;
   int end = TextEnd(block);
   int copied = 0;
   while (p < end && !EndsContent(block.bytes[p])) {
@@ -156,7 +142,7 @@ int FindValue(const TextBlock& block, int from, const char* key, char* out, int 
 
 int FindRawValue(const TextBlock& block, int from, const char* key, char* out, int outCapacity) {
   int line = 0, p = 0;
-  if (!FindKeyLine(block, from, key, line, p)) return 0;
+  if (outCapacity < 1 || !FindKeyLine(block, from, key, line, p)) return 0;
   int end = TextEnd(block);
   int copied = 0;
   for (; p < end && !EndsContent(block.bytes[p]); ++p) {
@@ -374,6 +360,18 @@ void CopyCut(char* destination, const char* source, int n) {
 }
 
 void PadNumber3(int number, char* out) { std::snprintf(out, 4, "%3d", number); }
+
+// Leading blanks, an optional sign, decimal digits; 16-bit like the launcher's numbers.
+int ParseNumber(const char* text) {
+  const unsigned char* p = reinterpret_cast<const unsigned char*>(text);
+  while (*p == ' ' || (*p >= '\t' && *p <= '\r')) ++p;
+  bool negative = false;
+  if (*p == '+' || *p == '-') negative = *p++ == '-';
+  unsigned value = 0;
+  while (*p >= '0' && *p <= '9') value = (value * 10 + (*p++ - '0')) & 0xFFFF;
+  if (negative) value = (0x10000 - value) & 0xFFFF;
+  return static_cast<short>(value);
+}
 
 int ParseHexDigit(const char* text) {
   if (text[0] >= 'A' && text[0] <= 'F') return text[0] - 'A' + 10;
