@@ -34,15 +34,10 @@ constexpr const char* kPageTitles[3] = {"環境設定　Ｍａｉｎ　Ｍｅｎ
 // directly.
 constexpr int kSettingsRunDirectly[7] = {1, 1, 1, 0, 0, 1, 0};
 
-// The digit keys 1-8 of the main block and of the keypad, in digit order.
-constexpr KeyCode kDigitKeys[8] = {0x0131, 0x0232, 0x0333, 0x0434, 0x0535, 0x0636, 0x0737, 0x0838};
-constexpr KeyCode kKeypadDigitKeys[8] = {0x4A31, 0x4B32, 0x4C33, 0x4634, 0x4735, 0x4836, 0x4237, 0x4338};
-
 // The digit 1-8 a key stands for, 0 for any other key.
 int DigitOf(KeyCode key) {
-  for (int i = 0; i < 8; ++i)
-    if (key == kDigitKeys[i] || key == kKeypadDigitKeys[i]) return i + 1;
-  return 0;
+  const int digit = DigitKeyValue(key);
+  return digit >= 1 && digit <= 8 ? digit : 0;
 }
 
 // The mouse results that stand for a key on this screen.
@@ -340,9 +335,9 @@ int RunMainScreen() {
       key = keys::kReturn;
       break;
     }
-    if (key == 0x0939 || key == 0x4439 || key == keys::kRight) {
+    if (DigitKeyValue(key) == 9 || key == keys::kRight) {
       NextPage();
-    } else if (key == 0x0A30 || key == 0x4E30 || key == keys::kLeft) {
+    } else if (DigitKeyValue(key) == 0 || key == keys::kLeft) {
       PreviousPage();
     } else if (key == keys::kUp) {
       MoveCursor(-1);

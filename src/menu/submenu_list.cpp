@@ -22,13 +22,10 @@ enum Mode { kEdit = 0, kDel = 1, kTitle = 2, kNew = 4, kMove = 5, kCopy = 6 };
 constexpr const char* kSubmenuLimitMessage = "サブメニューは８個以上設定できません！";
 constexpr const char* kDeleteRefusedMessage = "サブメニューの削除はできません！";
 
-constexpr KeyCode kDigitKeys[8] = {0x0131, 0x0232, 0x0333, 0x0434, 0x0535, 0x0636, 0x0737, 0x0838};
-constexpr KeyCode kKeypadDigitKeys[8] = {0x4A31, 0x4B32, 0x4C33, 0x4634, 0x4735, 0x4836, 0x4237, 0x4338};
-
+// The digit 1-8 a key stands for, 0 for any other key.
 int DigitOf(KeyCode key) {
-  for (int i = 0; i < 8; ++i)
-    if (key == kDigitKeys[i] || key == kKeypadDigitKeys[i]) return i + 1;
-  return 0;
+  const int digit = DigitKeyValue(key);
+  return digit >= 1 && digit <= 8 ? digit : 0;
 }
 
 // The mouse results that stand for a key in this list; a click on the Comment box (U) does not.

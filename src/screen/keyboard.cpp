@@ -149,6 +149,17 @@ KeyCode LetterKeyCode(char letter, int shiftFlags) {
   return scan | (upper ? 'A' + index : 'a' + index);
 }
 
+int DigitKeyValue(KeyCode key) {
+  // Keypad digits 0-9 in digit order; the main block's 1-9 are scans 01-09 and its 0 is 0A.
+  static constexpr KeyCode kKeypad[10] = {0x4E30, 0x4A31, 0x4B32, 0x4C33, 0x4634,
+                                          0x4735, 0x4836, 0x4237, 0x4338, 0x4439};
+  for (int digit = 0; digit < 10; ++digit) {
+    const KeyCode mainBlock = static_cast<KeyCode>(((digit == 0 ? 0x0A : digit) << 8) | ('0' + digit));
+    if (key == mainBlock || key == kKeypad[digit]) return digit;
+  }
+  return -1;
+}
+
 uint8_t LetterScanCode(char letter) {
   if (letter >= '1' && letter <= '9') return static_cast<uint8_t>(letter - '0');
   if (letter == '0') return 0x0A;

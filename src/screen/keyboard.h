@@ -27,6 +27,8 @@ constexpr int kShiftFlag = 1, kCapsFlag = 2, kKanaFlag = 4, kGrphFlag = 8, kCtrl
 bool IsLetterKey(KeyCode key, char letter);
 // The KeyCode a PC-98 letter key gives in a shift state (SHIFT, CAPS, KANA, CTRL of the flags).
 KeyCode LetterKeyCode(char letter, int shiftFlags);
+// The digit 0-9 of a digit key of the main block or of the keypad; -1 for any other key.
+int DigitKeyValue(KeyCode key);
 // Scan code of a letter key ('A'-'Z'), of a digit key of the main block ('0'-'9').
 uint8_t LetterScanCode(char letter);
 

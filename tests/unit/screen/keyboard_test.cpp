@@ -269,5 +269,13 @@ TEST(LetterKeys, DigitScanCodes) {
   EXPECT_EQ(LetterScanCode('#'), 0);
 }
 
+TEST(DigitKeys, MainBlockAndKeypadGiveTheirDigitOthersNone) {
+  struct Case { KeyCode key; int digit; } cases[] = {
+      {0x0131, 1}, {0x0838, 8}, {0x0939, 9}, {0x0A30, 0}, {0x4E30, 0}, {0x4A31, 1},
+      {0x4338, 8}, {0x4439, 9}, {0x0031, -1}, {0x0A31, -1}, {0x1051, -1}, {0x3C00, -1},
+  };
+  for (const Case& c : cases) EXPECT_EQ(DigitKeyValue(c.key), c.digit) << std::hex << c.key;
+}
+
 }  // namespace
 }  // namespace qxm
