@@ -2,11 +2,14 @@
 // installs it for --backend=sdl; screens reach it only through the key buffer and the mouse.
 #define SDL_MAIN_HANDLED
 #include <SDL.h>
+#include <fcntl.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <ctime>
 #include <filesystem>
 #include <memory>
@@ -27,6 +30,7 @@ namespace {
 
 constexpr int kAudioRate = 44100;
 constexpr int16_t kBeepAmplitude = 4000;
+constexpr int64_t kAudioTailMs = 100;
 // A second close of the window within this time ends the program without saving.
 constexpr int64_t kCloseConfirmMs = 3000;
 // Counts of one interrupt of the bus-mouse interface are signed bytes.
@@ -45,6 +49,49 @@ bool EnvironmentSet(const char* name) {
   return value && *value;
 }
 
+// Standard error sent to /dev/null for a scope: for libraries that print their own complaints
+// about what the program handles anyway (no sound device, no Wayland compositor).
+class QuietStandardError {
+ public:
+  QuietStandardError() : saved_(dup(STDERR_FILENO)), null_(open("/dev/null", O_WRONLY)) {
+    std::fflush(stderr);
+    if (saved_ >= 0 && null_ >= 0) dup2(null_, STDERR_FILENO);
+  }
+  ~QuietStandardError() {
+    std::fflush(stderr);
+    if (saved_ >= 0 && null_ >= 0) dup2(saved_, STDERR_FILENO);
+    if (null_ >= 0) close(null_);
+    if (saved_ >= 0) close(saved_);
+  }
+  QuietStandardError(const QuietStandardError&) = delete;
+  QuietStandardError& operator=(const QuietStandardError&) = delete;
+
+ private:
+  int saved_, null_;
+};
+
+// SDL falls back to drivers that show nothing (offscreen, dummy) when no display answers.
+bool OnDisplayDriver() {
+  const char* driver = SDL_GetCurrentVideoDriver();
+  return driver && (std::strcmp(driver, "x11") == 0 || std::strcmp(driver, "wayland") == 0);
+}
+
+// True when the renderer is OpenGL on a rasterizer that runs on the processor (Mesa's llvmpipe
+// and softpipe).
+bool SoftwareRasterizer(SDL_Renderer* renderer) {
+  SDL_RendererInfo info{};
+  if (SDL_GetRendererInfo(renderer, &info) != 0 || (info.flags & SDL_RENDERER_SOFTWARE)) return false;
+  if (!info.name || std::strncmp(info.name, "opengl", 6) != 0 || !SDL_GL_GetCurrentContext()) return false;
+  constexpr unsigned kGlRenderer = 0x1F01;
+  using GlGetString = const unsigned char* (*)(unsigned);
+  const auto glGetString = reinterpret_cast<GlGetString>(SDL_GL_GetProcAddress("glGetString"));
+  const char* name = glGetString ? reinterpret_cast<const char*>(glGetString(kGlRenderer)) : nullptr;
+  if (!name) return false;
+  for (const char* software : {"llvmpipe", "softpipe", "Software Rasterizer", "swrast"})
+    if (std::strstr(name, software)) return true;
+  return false;
+}
+
 // A printable key held back while host text input is on: the text event that follows it tells
 // what it typed, and the key is posted in its place (keeping its scan code) when they agree.
 struct HeldKey {
@@ -54,7 +101,8 @@ struct HeldKey {
 
 class SdlBackend final : public Backend {
  public:
-  SdlBackend() : frame_(std::make_unique<FramePixel[]>(kFramePixels)) {}
+  SdlBackend()
+      : frame_(std::make_unique<FramePixel[]>(kFramePixels)), shown_(std::make_unique<FramePixel[]>(kFramePixels)) {}
 
   ~SdlBackend() override {
     if (audio_) SDL_CloseAudioDevice(audio_);
@@ -70,17 +118,42 @@ class SdlBackend final : public Backend {
     SDL_SetHint(SDL_HINT_IME_INTERNAL_EDITING, "1");
     SDL_SetHint(SDL_HINT_IME_SHOW_UI, "1");
     SDL_SetHint(SDL_HINT_VIDEO_ALLOW_SCREENSAVER, "1");
-    if (SDL_Init(SDL_INIT_VIDEO) != 0) {
+    // SIGINT is the program's own business (break handling); SIGTERM must still end it.
+    SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
+    bool started = false;
+    {
+      QuietStandardError quiet;
+      started = SDL_Init(SDL_INIT_VIDEO) == 0;
+    }
+    if (!started) {
       error = std::string("cannot open the SDL window: ") + SDL_GetError() +
               " (use --backend=headless to run without a display)";
+      return false;
+    }
+    if (!OnDisplayDriver()) {
+      error = std::string("no display is available for the SDL window (SDL found only its \"") +
+              SDL_GetCurrentVideoDriver() + "\" driver); use --backend=headless with a key script";
       return false;
     }
     const int scale = std::max(1, options.scale);
     Uint32 flags = SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI;
     if (options.fullscreen) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
-    window_ = SDL_CreateWindow("QXMcust", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, kFrameWidth * scale,
-                               kFrameHeight * scale, flags);
+    const auto createWindow = [&] {
+      return SDL_CreateWindow("QXMcust", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, kFrameWidth * scale,
+                              kFrameHeight * scale, flags);
+    };
+    window_ = createWindow();
     if (window_) renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_ACCELERATED);
+    if (renderer_ && !EnvironmentSet("SDL_RENDER_DRIVER") && SoftwareRasterizer(renderer_)) {
+      // OpenGL drawn by the processor (a virtual display, no GPU driver) costs far more a frame
+      // than SDL's own software renderer on a plain X framebuffer.
+      SDL_DestroyRenderer(renderer_);
+      SDL_DestroyWindow(window_);
+      renderer_ = nullptr;
+      SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+      window_ = createWindow();
+      if (window_) renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_SOFTWARE);
+    }
     if (window_ && !renderer_) renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_SOFTWARE);
     if (renderer_) {
       SDL_RenderSetLogicalSize(renderer_, kFrameWidth, kFrameHeight);
@@ -99,13 +172,14 @@ class SdlBackend final : public Backend {
   }
 
   void InputDemand() override {
-    PauseFinishedBeep();
+    CloseFinishedBeep();
     Present();
     const int64_t now = WallMilliseconds();
     // Wake for the clock's next second (just after it, so the time shown has moved on) and for
     // the next blink change when something on the screen blinks.
     int64_t wake = (now / 1000 + 1) * 1000 + 2;
     if (PhaseMatters(Screen)) wake = std::min(wake, NextPhaseChange(now) + 1);
+    if (audio_) wake = std::min(wake, beepEndsAt_ + kAudioTailMs);
     const int timeout = static_cast<int>(std::clamp<int64_t>(wake - now, 1, 1000));
     SDL_Event event;
     if (SDL_WaitEventTimeout(&event, timeout)) {
@@ -124,6 +198,7 @@ class SdlBackend final : public Backend {
     SDL_ClearQueuedAudio(audio_);
     if (SDL_QueueAudio(audio_, wave.data(), static_cast<Uint32>(wave.size() * sizeof(int16_t))) == 0)
       SDL_PauseAudioDevice(audio_, 0);
+    beepEndsAt_ = WallMilliseconds() + milliseconds;
   }
 
   void TextInput(bool on, int col, int row) override {
@@ -156,11 +231,17 @@ class SdlBackend final : public Backend {
     const bool phaseShown = !PhaseMatters(Screen) || phase == shownPhase_;
     if (!uploaded_ || Screen.version != shownVersion_ || !phaseShown) {
       ComposeFrame(Screen, phase, frame_.get());
-      SDL_UpdateTexture(texture_, nullptr, frame_.get(), kFrameWidth * static_cast<int>(sizeof(FramePixel)));
       shownVersion_ = Screen.version;
       shownPhase_ = phase;
-      uploaded_ = true;
-      needPresent_ = true;
+      // Screens redraw their clock boxes on every poll; a frame that came out the same as the
+      // one on show is not sent again.
+      const size_t bytes = kFramePixels * sizeof(FramePixel);
+      if (!uploaded_ || std::memcmp(frame_.get(), shown_.get(), bytes) != 0) {
+        SDL_UpdateTexture(texture_, nullptr, frame_.get(), kFrameWidth * static_cast<int>(sizeof(FramePixel)));
+        std::swap(frame_, shown_);
+        uploaded_ = true;
+        needPresent_ = true;
+      }
     }
     if (!needPresent_) return;
     SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
@@ -316,29 +397,41 @@ class SdlBackend final : public Backend {
   }
 
   // ---- the beeper ----------------------------------------------------------------------------
+  // The device is open only while a tone plays: an open SDL device runs its mixing thread even
+  // when paused, which an idle editor must not pay for.
   bool OpenAudio() {
-    if (audioTried_) return audio_ != 0;
-    audioTried_ = true;
-    if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) return false;
-    SDL_AudioSpec want{};
-    want.freq = kAudioRate;
-    want.format = AUDIO_S16SYS;
-    want.channels = 1;
-    want.samples = 1024;
-    audio_ = SDL_OpenAudioDevice(nullptr, 0, &want, &audioSpec_, 0);
+    if (audio_) return true;
+    if (audioUnavailable_) return false;
+    // The sound libraries report a machine without sound on standard error themselves; for the
+    // editor that only means there is no beep.
+    QuietStandardError quiet;
+    if (SDL_InitSubSystem(SDL_INIT_AUDIO) == 0) {
+      SDL_AudioSpec want{};
+      want.freq = kAudioRate;
+      want.format = AUDIO_S16SYS;
+      want.channels = 1;
+      want.samples = 1024;
+      audio_ = SDL_OpenAudioDevice(nullptr, 0, &want, &audioSpec_, 0);
+    }
+    audioUnavailable_ = audio_ == 0;
+    if (!audio_) SDL_QuitSubSystem(SDL_INIT_AUDIO);
     return audio_ != 0;
   }
 
-  // The device is paused once its tone has played, so an idle editor runs no audio thread work.
-  void PauseFinishedBeep() {
-    if (audio_ && SDL_GetAudioDeviceStatus(audio_) == SDL_AUDIO_PLAYING && SDL_GetQueuedAudioSize(audio_) == 0)
-      SDL_PauseAudioDevice(audio_, 1);
+  void CloseFinishedBeep() {
+    // The device's own buffer still plays after the queue has drained.
+    if (audio_ && SDL_GetQueuedAudioSize(audio_) == 0 && WallMilliseconds() >= beepEndsAt_ + kAudioTailMs) {
+      SDL_CloseAudioDevice(audio_);
+      audio_ = 0;
+      SDL_QuitSubSystem(SDL_INIT_AUDIO);  // and its device hot-plug thread
+    }
   }
 
   SDL_Window* window_ = nullptr;
   SDL_Renderer* renderer_ = nullptr;
   SDL_Texture* texture_ = nullptr;
-  std::unique_ptr<FramePixel[]> frame_;
+  std::unique_ptr<FramePixel[]> frame_;  // the frame being composed
+  std::unique_ptr<FramePixel[]> shown_;  // the frame in the texture
   bool uploaded_ = false;
   bool needPresent_ = true;
   uint64_t shownVersion_ = 0;
@@ -349,19 +442,23 @@ class SdlBackend final : public Backend {
   bool kana_ = false;
   HeldKey held_;
   int64_t closeRequestedAt_ = 0;
-  bool audioTried_ = false;
+  bool audioUnavailable_ = false;
   SDL_AudioDeviceID audio_ = 0;
   SDL_AudioSpec audioSpec_{};
+  int64_t beepEndsAt_ = 0;
 };
 
 }  // namespace
 
 bool DisplayAvailable() {
   if (!EnvironmentSet("DISPLAY") && !EnvironmentSet("WAYLAND_DISPLAY")) return false;
-  if (SDL_WasInit(SDL_INIT_VIDEO)) return true;
+  if (SDL_WasInit(SDL_INIT_VIDEO)) return OnDisplayDriver();
+  SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
+  QuietStandardError quiet;
   if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) return false;
+  const bool available = OnDisplayDriver();
   SDL_QuitSubSystem(SDL_INIT_VIDEO);
-  return true;
+  return available;
 }
 
 std::unique_ptr<Backend> CreateSdlBackend(const SdlOptions& options, std::string& error) {
