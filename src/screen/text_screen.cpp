@@ -23,7 +23,9 @@ LineModeMemory lineMode;
 int Coordinate(int value) { return static_cast<uint16_t>(value); }
 
 // The rectangle rules shared by ClearArea and FillAttr: each pair ordered on its own, 0 taken
-// as 1, then clipped to the screen so no cell outside it is ever touched.
+// as 1. Cells follow each other row by row, so a row of the rectangle that runs past column 80
+// goes on at column 1 of the next row, as in the text memory; cells past the end of row 25 are
+// not there and are never touched.
 template <typename CellAction>
 void ForEachCell(int col1, int row1, int col2, int row2, CellAction action) {
   col1 = Coordinate(col1);
@@ -36,11 +38,12 @@ void ForEachCell(int col1, int row1, int col2, int row2, CellAction action) {
   col2 = std::max(col2, 1);
   row1 = std::max(row1, 1);
   row2 = std::max(row2, 1);
-  col2 = std::min(col2, kTextColumns);
   row2 = std::min(row2, kTextRows);
   for (int row = row1; row <= row2; ++row)
-    for (int col = col1; col <= col2; ++col)
-      action(Screen.text[(row - 1) * kTextColumns + (col - 1)]);
+    for (long index = static_cast<long>(row - 1) * kTextColumns + (col1 - 1),
+              end = static_cast<long>(row - 1) * kTextColumns + (col2 - 1);
+         index <= end && index < kCellCount; ++index)
+      action(Screen.text[index]);
   Screen.Touch();
 }
 

@@ -3,8 +3,9 @@
 
 namespace qxm {
 
-// Columns 1-80 and rows 1-25; reversed pairs are swapped and 0 is taken as 1. Cells outside the
-// screen are never written (rectangles and strings are clipped at row 25).
+// Columns 1-80 and rows 1-25; reversed pairs are swapped and 0 is taken as 1. Cells follow each
+// other row by row: past column 80 a rectangle's row or a string goes on in the next row. Cells
+// past the end of row 25 are never written.
 void ClearArea(int col1, int row1, int col2, int row2);
 void FillAttr(int col1, int row1, int col2, int row2, int colour, int flags);
 void WriteText(int col, int row, const char* text);

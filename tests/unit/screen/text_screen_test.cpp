@@ -39,30 +39,46 @@ std::set<int> Rectangle(int col1, int row1, int col2, int row2) {
   return cells;
 }
 
+// Cells from (col, row) onwards, in the screen's row-by-row order.
+std::set<int> CellRun(int col, int row, int count) {
+  std::set<int> cells;
+  for (int i = 0; i < count; ++i) cells.insert(CellIndex(col, row) + i);
+  return cells;
+}
+
+std::set<int> Union(std::set<int> a, const std::set<int>& b) {
+  a.insert(b.begin(), b.end());
+  return a;
+}
+
 struct RectangleCase {
   const char* name;
   int col1, row1, col2, row2;
-  int expectCol1, expectRow1, expectCol2, expectRow2;
+  std::set<int> expect;
 };
 
 TEST(ClearArea, RectangleRules) {
   const RectangleCase cases[] = {
-      {"in order", 3, 4, 10, 6, 3, 4, 10, 6},
-      {"both pairs reversed", 80, 25, 1, 1, 1, 1, 80, 25},
-      {"columns reversed only", 10, 2, 3, 5, 3, 2, 10, 5},
-      {"zero taken as one", 0, 0, 5, 1, 1, 1, 5, 1},
-      {"one cell", 80, 25, 80, 25, 80, 25, 80, 25},
-      {"clipped at column 80 and row 25", 78, 24, 90, 30, 78, 24, 80, 25},
-      // Coordinates are 16-bit unsigned: -1 is 65535, so the pair is reversed and then clipped.
-      {"negative column is a large one", -1, 1, 75, 1, 75, 1, 80, 1},
+      {"in order", 3, 4, 10, 6, Rectangle(3, 4, 10, 6)},
+      {"both pairs reversed", 80, 25, 1, 1, Rectangle(1, 1, 80, 25)},
+      {"columns reversed only", 10, 2, 3, 5, Rectangle(3, 2, 10, 5)},
+      {"zero taken as one", 0, 0, 5, 1, Rectangle(1, 1, 5, 1)},
+      {"one cell", 80, 25, 80, 25, Rectangle(80, 25, 80, 25)},
+      // Each row of the rectangle is a run of cells: past column 80 it goes on in the next row;
+      // nothing lies past the end of row 25.
+      {"past column 80 into the next row", 78, 24, 90, 30, Union(CellRun(78, 24, 13), CellRun(78, 25, 3))},
+      // Coordinates are 16-bit unsigned: -1 is 65535, so the pair is reversed and the row's run
+      // reaches the end of the screen.
+      {"negative column is a large one", -1, 1, 75, 1, CellRun(75, 1, 80 * 25 - 74)},
   };
   for (const RectangleCase& c : cases) {
     MarkScreen();
     ClearArea(c.col1, c.row1, c.col2, c.row2);
-    EXPECT_EQ(TouchedCells(), Rectangle(c.expectCol1, c.expectRow1, c.expectCol2, c.expectRow2)) << c.name;
-    const TextCell& cell = Screen.text[CellIndex(c.expectCol1, c.expectRow1)];
-    EXPECT_EQ(cell.code, 0x20) << c.name;
-    EXPECT_EQ(cell.attr, 0xE1) << c.name;
+    EXPECT_EQ(TouchedCells(), c.expect) << c.name;
+    for (int index : c.expect) {
+      EXPECT_EQ(Screen.text[index].code, 0x20) << c.name;
+      EXPECT_EQ(Screen.text[index].attr, 0xE1) << c.name;
+    }
   }
 }
 
