@@ -95,9 +95,11 @@ void MouseSetPos(int x, int y) {
   Mouse.y = Clamp(y, Mouse.yMin, Mouse.yMax);
 }
 
+// The divisors are 16-bit: an argument whose 16 bits are 0 leaves that divisor as it is, so the
+// motion step never divides by 0.
 void MouseSetRatio(int xDiv, int yDiv) {
-  if (xDiv != 0) Mouse.xDiv = static_cast<int16_t>(xDiv);
-  if (yDiv != 0) Mouse.yDiv = static_cast<int16_t>(yDiv);
+  if (static_cast<int16_t>(xDiv) != 0) Mouse.xDiv = static_cast<int16_t>(xDiv);
+  if (static_cast<int16_t>(yDiv) != 0) Mouse.yDiv = static_cast<int16_t>(yDiv);
 }
 
 void MouseRead(int& x, int& y, int& left, int& right) {

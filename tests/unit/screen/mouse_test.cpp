@@ -94,6 +94,14 @@ TEST_F(MouseTest, RatioZeroLeavesThatDivisor) {
   MouseSetRatio(0, 5);
   EXPECT_EQ(Mouse.xDiv, 8);
   EXPECT_EQ(Mouse.yDiv, 5);
+  // The divisors are 16-bit: 65536 is a 0 there, and motion afterwards still divides by 8 and 5.
+  MouseSetRatio(65536, 0x10000);
+  EXPECT_EQ(Mouse.xDiv, 8);
+  EXPECT_EQ(Mouse.yDiv, 5);
+  MouseSetPos(100, 100);
+  MouseInterrupt(1, 5, false, false);
+  EXPECT_EQ(Mouse.x, 101);
+  EXPECT_EQ(Mouse.y, 108);
 }
 
 TEST_F(MouseTest, ReleasesAreCountedAtThePositionBeforeTheMotionAndReadOnce) {
