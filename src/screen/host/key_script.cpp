@@ -303,13 +303,51 @@ class Parser {
       if (button.quoted || !Buttons(button.text, click, token.left, token.right))
         return Fail(button.line, t + " needs " + (click ? "L, R or LR" : "L or R") + ", found \"" + button.text + "\"");
       if (!click) return true;
-      Lexeme next;
-      if (!Advance(next)) return error_.empty();
-      if (next.quoted || !IsNumberLike(next.text)) {
-        pending_.push_back(next);
-        return true;
+      // A position is two numbers. A lone digit after the button that no second number follows
+      // is the digit key typed next ("CLICK L 1 RETURN"), not half a position.
+      Lexeme x;
+      if (!Advance(x)) return error_.empty();
+      if (!x.quoted && IsNumberLike(x.text) && KeyToken(x.text)) {
+        Lexeme y;
+        if (!Advance(y)) {
+          pending_.push_back(x);
+          return error_.empty();
+        }
+        pending_.push_back(y);
+        pending_.push_back(x);
+        if (y.quoted || !IsNumberLike(y.text)) return true;
+      } else {
+        pending_.push_back(x);
+        if (x.quoted || !IsNumberLike(x.text)) return true;
       }
-      pending_.push_back(next);
+      token.hasPosition = true;
+      return Number(lexeme, -kCoordinateLimit, kCoordinateLimit, token.x) &&
+             Number(lexeme, -kCoordinateLimit, kCoordinateLimit, token.y);
+    }
+    if (t == "CLICK" || t == "PRESS" || t == "RELEASE") {
+      const bool click = t == "CLICK";
+      token.kind = click ? ScriptTokenKind::kClick : t == "PRESS" ? ScriptTokenKind::kPress : ScriptTokenKind::kRelease;
+      Lexeme button;
+      if (!Argument(lexeme, click ? "L, R or LR" : "L or R", button)) return false;
+      if (button.quoted || !Buttons(button.text, click, token.left, token.right))
+        return Fail(button.line, t + " needs " + (click ? "L, R or LR" : "L or R") + ", found \"" + button.text + "\"");
+      if (!click) return true;
+      // A position is two numbers. A lone digit after the button that no second number follows
+      // is the digit key typed next ("CLICK L 1 RETURN"), not half a position.
+      Lexeme x;
+      if (!Advance(x)) return error_.empty();
+      pending_.push_back(x);
+      if (x.quoted || !IsNumberLike(x.text)) return true;
+      const bool xIsKey = KeyToken(x.text).has_value();
+      if (xIsKey) {
+        Lexeme y;
+        pending_.pop_back();
+        const bool more = Advance(y);
+        if (!more && !error_.empty()) return false;
+        if (more) pending_.push_back(y);
+        pending_.push_back(x);
+        if (!more || y.quoted || !IsNumberLike(y.text)) return true;
+      }
       token.hasPosition = true;
       return Number(lexeme, -kCoordinateLimit, kCoordinateLimit, token.x) &&
              Number(lexeme, -kCoordinateLimit, kCoordinateLimit, token.y);

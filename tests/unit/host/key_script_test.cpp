@@ -107,6 +107,34 @@ TEST(KeyScriptTest, ShiftMouseIdleAndSnapTokens) {
   EXPECT_EQ(Parse("CLICK L").size(), 1u);
 }
 
+TEST(KeyScriptTest, ClickPositionIsTwoNumbers) {
+  struct Case {
+    const char* script;
+    bool hasPosition;
+    int x, y;
+    std::vector<KeyCode> keysAfter;
+  };
+  const Case cases[] = {
+      {"CLICK L 120 48", true, 120, 48, {}},
+      {"CLICK L 1 2", true, 1, 2, {}},
+      {"CLICK L 3 -4 RETURN", true, 3, -4, {0x1C0D}},
+      // A digit key after the click: the menu item typed next, not half a position.
+      {"CLICK L 1 RETURN", false, 0, 0, {0x0131, 0x1C0D}},
+      {"CLICK L 3 y", false, 0, 0, {0x0333, 0x1579}},
+      {"CLICK R 7", false, 0, 0, {0x0737}},
+      {"CLICK L 2 \"5\"", false, 0, 0, {0x0232, 0}},
+  };
+  for (const Case& c : cases) {
+    const auto t = Parse(c.script);
+    ASSERT_EQ(t.size(), 1 + c.keysAfter.size()) << c.script;
+    EXPECT_EQ(t[0].kind, ScriptTokenKind::kClick) << c.script;
+    EXPECT_EQ(t[0].hasPosition, c.hasPosition) << c.script;
+    EXPECT_EQ(t[0].x, c.x) << c.script;
+    EXPECT_EQ(t[0].y, c.y) << c.script;
+    for (size_t i = 0; i < c.keysAfter.size(); ++i) EXPECT_EQ(t[1 + i].key, c.keysAfter[i]) << c.script;
+  }
+}
+
 TEST(KeyScriptTest, ErrorsNameTheTokenAndItsLine) {
   struct Case {
     const char* script;
@@ -127,7 +155,8 @@ TEST(KeyScriptTest, ErrorsNameTheTokenAndItsLine) {
       {"IDLE \"3\"", "bad number \"3\" after IDLE", 1},
       {"MOUSE 1\n\n  y", "bad number \"y\" after MOUSE", 3},
       {"MOUSE 99999 0", "bad number \"99999\" after MOUSE", 1},
-      {"CLICK L 3 y", "bad number \"y\" after CLICK", 1},
+      {"CLICK L 30 y", "bad number \"y\" after CLICK", 1},
+      {"CLICK L 30", "CLICK needs a number", 1},
       {"0xZZ", "bad number \"0xZZ\"", 1},
       {"0x12345", "bad number \"0x12345\"", 1},
       {"ESC\nMOUSE 1", "MOUSE needs a number", 2},
