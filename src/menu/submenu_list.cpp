@@ -198,6 +198,9 @@ void RunSubmenuList(int n) {
         break;
       }
       if (IsLetterKey(key, 'M') || IsLetterKey(key, 'C')) {
+        // A list left empty (its last submenu moved to another title) has nothing to take: a
+        // pending move or copy of no submenu would put a record made of nothing into the text.
+        if (submenuCursor >= submenuCount) continue;
         const bool move = IsLetterKey(key, 'M');
         Ui.mode = move ? kMove : kCopy;
         DrawModeBox();
