@@ -45,7 +45,11 @@ int GetEnvValue(const char* name, std::string& out) {
     if (std::strncmp(*entry, name, nameLength) != 0) continue;
     const char* value = *entry + nameLength;
     while (*value == '=' || *value == ' ' || *value == '\t') ++value;
-    out.assign(value, strnlen(value, kLineCapacity - 1));
+    // A DOS path fits 127 bytes; a host path (one holding "/") is kept whole, since a host
+    // directory can lie deeper than that and the cut path would name another file or none.
+    out = value;
+    if (out.find('/') == std::string::npos && out.size() > kLineCapacity - 1)
+      out.resize(kLineCapacity - 1);
     return 1;
   }
   return 0;

@@ -15,7 +15,8 @@ extern DefinitionValues Definition;
 void LoadDefinitionFile(const std::string& hostPath);
 
 // The process environment as name=value entries; matched by prefix over the name's length,
-// the value after every "=", space and TAB that follows, at most 127 bytes.
+// the value after every "=", space and TAB that follows, at most 127 bytes (a host path, one
+// holding "/", whole).
 int GetEnvValue(const char* name, std::string& out);
 // Replaces the environment the lookup sees (tests); nullptr restores the process environment.
 void SetEnvironmentForTest(char** entries);

@@ -52,6 +52,9 @@ TEST(DefinitionFile, ReadsColoursLineColourAndBeep) {
 TEST(Environment, GetEnvValueMatchesThePrefixAndSkipsBlanksAroundTheEqualsSign) {
   std::string longValue(200, 'p');
   std::string longEntry = "LONG=" + longValue;
+  // A host directory deep enough that its path passes 127 bytes.
+  std::string longHostPath = "/home/user/" + std::string(150, 'd') + "/qxmenu.dat";
+  std::string longHostEntry = "LONGHOST= " + longHostPath;
   std::vector<char*> entries = {
       const_cast<char*>("PATH=A:\\BIN"),
       const_cast<char*>("QXDEF \t= \tA:\\QX\\QX.DEF  "),
@@ -59,6 +62,7 @@ TEST(Environment, GetEnvValueMatchesThePrefixAndSkipsBlanksAroundTheEqualsSign) 
       const_cast<char*>("QXM_DATA=C:\\X"),
       const_cast<char*>("EMPTY="),
       longEntry.data(),
+      longHostEntry.data(),
       nullptr,
   };
   SetEnvironmentForTest(entries.data());
@@ -83,6 +87,9 @@ TEST(Environment, GetEnvValueMatchesThePrefixAndSkipsBlanksAroundTheEqualsSign) 
   std::string out;
   ASSERT_EQ(GetEnvValue("LONG", out), 1);
   EXPECT_EQ(out, longValue.substr(0, 127));
+  // A host path is kept whole: cut, it would name another file or none.
+  ASSERT_EQ(GetEnvValue("LONGHOST", out), 1);
+  EXPECT_EQ(out, longHostPath);
   SetEnvironmentForTest(nullptr);
 }
 
