@@ -107,7 +107,7 @@ TEST(FillAttr, ComposesColourAndFlagsAndKeepsCodes) {
     }
   }
   MarkScreen();
-  FillAttr(5, 25, 1, 20, 7, 0);  // reversed and clipped like ClearArea
+  FillAttr(5, 25, 1, 20, 7, 0);  // pairs reversed like ClearArea
   EXPECT_EQ(TouchedCells(), Rectangle(1, 20, 5, 25));
 }
 
