@@ -40,6 +40,9 @@ struct Field {
   // Overwrite mode: the last byte typed was a first byte put over a single-byte character, so
   // its second byte will land on whatever followed that character.
   bool firstByteOverSingle = false;
+  // Insert mode: the first byte typed just now made the text cut at its end, judged before its
+  // second byte came; the end is looked at again once that byte is in.
+  int firstByteCutAt = -1;
   int reportedCol = -1;  // the cursor cell last given to the host's input method
 };
 
@@ -97,8 +100,9 @@ void Redraw(Field& f) {
 }
 
 // Insert mode: a text grown past the room is cut, never through the middle of a character.
-void CutToRoom(Field& f) {
-  if (Length(f) <= f.room) return;
+// Returns whether it cut.
+bool CutToRoom(Field& f) {
+  if (Length(f) <= f.room) return false;
   f.text.resize(f.room);
   const int last = f.room - 1;
   if (last >= 0 && IsLead(f, last) && IsCharStart(f, last)) {
@@ -108,22 +112,41 @@ void CutToRoom(Field& f) {
       f.typedAt = -1;
     }
   }
+  return true;
+}
+
+// A first byte inserted alone pairs with the byte after it until its own second byte follows,
+// so a cut made then may have kept the first half of the text's last character: once the
+// second byte is in, a first byte left alone at the end goes.
+void DropHalfCharacterAtEnd(Field& f) {
+  const int last = Length(f) - 1;
+  if (last >= 0 && last != f.typedAt && IsLead(f, last) && IsCharStart(f, last)) f.text.resize(last);
 }
 
 void TypeByte(Field& f, char b) {
+  const int firstByteCutAt = f.firstByteCutAt;
+  f.firstByteCutAt = -1;
   if (f.dropSecondByte) {
     f.dropSecondByte = false;
     f.firstByteOverSingle = false;
     return;
   }
-  if (f.cursor >= f.room) return;
-  const int p = f.cursor;
   const bool newIsLead = IsLeadByte(static_cast<unsigned char>(b));
+  if (f.cursor >= f.room) {
+    // No room at the cursor: a first byte ignored here takes its second byte with it.
+    f.dropSecondByte = newIsLead;
+    f.firstByteOverSingle = false;
+    return;
+  }
+  const int p = f.cursor;
   bool overSingle = false;
   if (f.insert) {
     f.text.insert(f.text.begin() + p, b);
     f.typedAt = p;
-    CutToRoom(f);
+    const bool startsCharacter = newIsLead && IsCharStart(f, p);
+    const bool cut = CutToRoom(f);
+    if (cut && startsCharacter && !f.dropSecondByte) f.firstByteCutAt = p;
+    if (firstByteCutAt >= 0 && p == firstByteCutAt + 1) DropHalfCharacterAtEnd(f);
   } else if (p >= Length(f)) {
     f.text.push_back(b);
     f.typedAt = p;
@@ -176,6 +199,7 @@ EditAction ApplyEditingKey(Field& f, KeyCode key) {
   const uint8_t scan = key >> 8, ch = key & 0xFF;
   f.dropSecondByte = false;
   f.firstByteOverSingle = false;
+  f.firstByteCutAt = -1;
   if (key == 0x0E08 || key == 0x2208) {  // BS, CTRL+H
     if (f.cursor > 0) {
       const int start = PreviousBoundary(f, f.cursor);
@@ -272,8 +296,9 @@ int EditLine(int col, int row, char* buffer, int capacity, int startLength, int 
   f.buffer = buffer;
   f.text = buffer;
   f.insert = overwrite == 0;
+  // A full text starts with the cursor after it, where the first byte typed is ignored; the
+  // cursor comes onto the last character after the first key.
   f.cursor = std::clamp(startLength, 0, Length(f));
-  if (f.cursor >= f.room && Length(f) > 0) f.cursor = PreviousBoundary(f, std::min(Length(f), f.room));
   if (!IsCharStart(f, f.cursor)) f.cursor = PreviousBoundary(f, f.cursor);
 
   SetHelpKeyCode();
@@ -292,9 +317,11 @@ int EditLine(int col, int row, char* buffer, int capacity, int startLength, int 
     } else if (shift && scan == kScanLeft) {
       f.cursor = 0;
       f.dropSecondByte = f.firstByteOverSingle = false;
+      f.firstByteCutAt = -1;
     } else if (shift && scan == kScanRight) {
       f.cursor = std::min(Length(f), f.room);
       f.dropSecondByte = f.firstByteOverSingle = false;
+      f.firstByteCutAt = -1;
     } else if (!shift && IsLeavingKey(f, key, result)) {
       return LeaveField(f, result);
     } else if (ApplyEditingKey(f, key) == EditAction::kAccept) {

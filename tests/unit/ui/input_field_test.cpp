@@ -38,6 +38,11 @@ void Script(ScriptBackend& backend, const std::vector<Input>& inputs) {
 }
 
 std::string A(int n) { return std::string(n, 'a'); }
+std::string Repeat(const char* s, int n) {
+  std::string out;
+  for (int i = 0; i < n; ++i) out += s;
+  return out;
+}
 
 struct EditCase {
   const char* name;
@@ -78,10 +83,27 @@ const EditCase kEditCases[] = {
      "y" + A(73), 1},
     {"DoubleByteIntoFullTextDropsLastBytes", A(75), 76, 0, 0, {T("あ"), K(kReturn)},
      std::string("あ") + A(73), 1},
+    // A first byte inserted alone pairs with the byte after it: when the cut it causes is judged
+    // from that pairing, the text's last character must still go whole once the second byte is in.
+    {"DoubleByteBeforeDoubleBytesOfFullTextDropsLastWhole", Repeat("亜", 37) + "a", 76, 0, 0,
+     {T("あ"), K(kReturn)}, "あ" + Repeat("亜", 36), 1},
+    {"DoubleByteIntoShortFullTextKeepsNoHalfCharacter", std::string("亜亜a"), 6, 0, 0, {T("あ"), K(kReturn)},
+     std::string("あ亜"), 1},
+    {"DoubleByteMidTextBeforeFullTextEnd", std::string("bｱ亜ｱ"), 6, 2, 0, {T("あ"), K(kReturn)},
+     std::string("bｱあ"), 1},
     {"FullTextLastCharacterReplacedByEachTyped", A(75), 76, -1, 0, {T("x"), T("y"), K(kReturn)},
      A(74) + "y", 1},
-    {"FullTextEndingInDoubleByteReplacedWhole", A(73) + std::string("あ"), 76, -1, 0, {T("x"), K(kReturn)},
+    {"FullTextEndingInDoubleByteReplacedWhole", A(73) + std::string("あ"), 76, 73, 0, {T("x"), K(kReturn)},
      A(73) + "x", 1},
+    // A full text starts with the cursor after it: the first byte typed there is ignored (with the
+    // second byte of a double-byte character) and is no change; the cursor then rests on the last
+    // character.
+    {"FullTextAtStartIgnoresTheFirstByte", "abc", 4, -1, 0, {T("x"), K(kReturn)}, "abc", 1},
+    {"FullTextAtStartIgnoresAWholeDoubleByte", "abc", 4, -1, 0, {T("あ"), K(kReturn)}, "abc", 1},
+    {"FullTextAtStartThenReplacesTheLast", "abc", 4, -1, 0, {T("x"), T("y"), K(kReturn)}, "aby", 1},
+    {"FullTextAtStartIgnoredByteIsNoChange", "abc", 4, -1, 0, {T("x"), K(kEsc)}, "abc", 0},
+    {"FullTextAtStartLeftStepsBackOneCharacter", std::string("aあ"), 4, -1, 0, {K(kLeft), K(kBs), K(kReturn)},
+     std::string("あ"), 1},
     // Double-byte characters move and delete as units.
     {"BackspaceRemovesBothBytes", std::string("aあ"), 32, -1, 0, {K(kBs), K(kReturn)}, "a", 1},
     {"LeftStepsOverDoubleByte", std::string("aあ"), 32, -1, 0, {K(kLeft), T("x"), K(kReturn)}, std::string("axあ"), 1},
