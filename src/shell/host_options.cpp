@@ -178,9 +178,9 @@ std::string UsageText() {
       "      mouse, menu environment, batch, personal holidays, QXmanager\n"
       "\n"
       "Environment: QXM_DAT (data file), QXDEF (QX.DEF); DOS paths or host paths.\n"
-      "Exit codes: 0 normal end, 255 the data file could not be read or is too large, or a\n"
-      "front-end-processor block has no end line, 2 a usage error or no display for the window,\n"
-      "3 the key script ran out while the program waited for input.\n";
+      "Exit codes: 0 normal end; 255 the data file could not be read or is too large,\n"
+      "or a front-end-processor block has no end line; 2 a usage error or no display\n"
+      "for the window; 3 the key script ran out while the program waited for input.\n";
 }
 
 }  // namespace qxm
