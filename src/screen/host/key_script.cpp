@@ -129,9 +129,14 @@ std::optional<KeyCode> KeyToken(const std::string& t) {
   return std::nullopt;
 }
 
+// A decimal number as a position is written: digits, after an optional "-". A raw KeyCode
+// ("0x0744") is not one, so it stays a key after a CLICK.
 bool IsNumberLike(const std::string& t) {
   const size_t first = (!t.empty() && t[0] == '-') ? 1 : 0;
-  return t.size() > first && t[first] >= '0' && t[first] <= '9';
+  if (t.size() <= first) return false;
+  for (size_t i = first; i < t.size(); ++i)
+    if (t[i] < '0' || t[i] > '9') return false;
+  return true;
 }
 
 std::optional<int> Decimal(const std::string& t, int low, int high) {
@@ -319,34 +324,6 @@ class Parser {
       } else {
         pending_.push_back(x);
         if (x.quoted || !IsNumberLike(x.text)) return true;
-      }
-      token.hasPosition = true;
-      return Number(lexeme, -kCoordinateLimit, kCoordinateLimit, token.x) &&
-             Number(lexeme, -kCoordinateLimit, kCoordinateLimit, token.y);
-    }
-    if (t == "CLICK" || t == "PRESS" || t == "RELEASE") {
-      const bool click = t == "CLICK";
-      token.kind = click ? ScriptTokenKind::kClick : t == "PRESS" ? ScriptTokenKind::kPress : ScriptTokenKind::kRelease;
-      Lexeme button;
-      if (!Argument(lexeme, click ? "L, R or LR" : "L or R", button)) return false;
-      if (button.quoted || !Buttons(button.text, click, token.left, token.right))
-        return Fail(button.line, t + " needs " + (click ? "L, R or LR" : "L or R") + ", found \"" + button.text + "\"");
-      if (!click) return true;
-      // A position is two numbers. A lone digit after the button that no second number follows
-      // is the digit key typed next ("CLICK L 1 RETURN"), not half a position.
-      Lexeme x;
-      if (!Advance(x)) return error_.empty();
-      pending_.push_back(x);
-      if (x.quoted || !IsNumberLike(x.text)) return true;
-      const bool xIsKey = KeyToken(x.text).has_value();
-      if (xIsKey) {
-        Lexeme y;
-        pending_.pop_back();
-        const bool more = Advance(y);
-        if (!more && !error_.empty()) return false;
-        if (more) pending_.push_back(y);
-        pending_.push_back(x);
-        if (!more || y.quoted || !IsNumberLike(y.text)) return true;
       }
       token.hasPosition = true;
       return Number(lexeme, -kCoordinateLimit, kCoordinateLimit, token.x) &&

@@ -123,6 +123,9 @@ TEST(KeyScriptTest, ClickPositionIsTwoNumbers) {
       {"CLICK L 3 y", false, 0, 0, {0x0333, 0x1579}},
       {"CLICK R 7", false, 0, 0, {0x0737}},
       {"CLICK L 2 \"5\"", false, 0, 0, {0x0232, 0}},
+      // A raw KeyCode is a key, wherever it stands.
+      {"CLICK L 0x0744", false, 0, 0, {0x0744}},
+      {"CLICK L 4 0x7144", false, 0, 0, {0x0434, 0x7144}},
   };
   for (const Case& c : cases) {
     const auto t = Parse(c.script);
