@@ -80,13 +80,17 @@ int MouseOpen() {
 
 void MouseClose() { Mouse.installed = false; }
 
+// The corners are 16-bit values and are ordered as such, so the rectangle always has its
+// minimum at or below its maximum.
 void MouseSetRange(int xMin, int yMin, int xMax, int yMax) {
-  if (xMin > xMax) std::swap(xMin, xMax);
-  if (yMin > yMax) std::swap(yMin, yMax);
-  Mouse.xMin = static_cast<int16_t>(xMin);
-  Mouse.xMax = static_cast<int16_t>(xMax);
-  Mouse.yMin = static_cast<int16_t>(yMin);
-  Mouse.yMax = static_cast<int16_t>(yMax);
+  auto x1 = static_cast<int16_t>(xMin), x2 = static_cast<int16_t>(xMax);
+  auto y1 = static_cast<int16_t>(yMin), y2 = static_cast<int16_t>(yMax);
+  if (x1 > x2) std::swap(x1, x2);
+  if (y1 > y2) std::swap(y1, y2);
+  Mouse.xMin = x1;
+  Mouse.xMax = x2;
+  Mouse.yMin = y1;
+  Mouse.yMax = y2;
   ClampPosition();
 }
 

@@ -58,6 +58,15 @@ TEST_F(MouseTest, RangeCornersInAnyOrderAndPositionPulledIn) {
   MouseSetPos(0, 1000);
   EXPECT_EQ(Mouse.x, 8);
   EXPECT_EQ(Mouse.y, 385);
+  // Corners are 16-bit: 40000 is -25536 there, so it is the smaller x and the position is
+  // pulled into a rectangle whose minimum is still at or below its maximum.
+  MouseSetRange(0, 35, 40000, 385);
+  EXPECT_EQ(Mouse.xMin, -25536);
+  EXPECT_EQ(Mouse.xMax, 0);
+  EXPECT_EQ(Mouse.x, 0);
+  MouseInterrupt(-4, 0, false, false);
+  EXPECT_LE(Mouse.x, 0);
+  EXPECT_GE(Mouse.x, -25536);
 }
 
 TEST_F(MouseTest, MotionThroughDivisorsAndRemainders) {
