@@ -37,23 +37,11 @@ const char* const kSettingsNames[7] = {
 
 // ---- walking the text ------------------------------------------------------------------------
 
-// The offset of the NUL after the text; every walk stops there.
-int TextEnd() {
-  if (DataBuffer.bytes == nullptr || DataBuffer.usedLength < 0) return 0;
-  int end = DataBuffer.usedLength + 1;
-  return end < DataBuffer.capacity ? end : DataBuffer.capacity;
-}
+int TextEnd() { return TextEnd(DataBuffer); }
 
 unsigned char ByteAt(int p) { return static_cast<unsigned char>(DataBuffer.bytes[p]); }
 
-// The offset after the LF of the line that holds p, or the end of the text.
-int NextLine(int p) {
-  int end = TextEnd();
-  while (p < end) {
-    if (ByteAt(p++) == '\n') return p;
-  }
-  return end;
-}
+int NextLine(int p) { return NextLine(DataBuffer, p); }
 
 int SkipBlanks(int p) {
   int end = TextEnd();

@@ -26,24 +26,12 @@ constexpr int kBuiltTextLimit = kLineCapacity - 3;
 char DataStorage[kDataCapacity + kSpareBytes];
 void (*StoreFullHandler)() = nullptr;
 
-int TextEnd(const TextBlock& block) {
-  if (block.bytes == nullptr || block.usedLength < 0) return 0;
-  return block.usedLength + 1 < block.capacity ? block.usedLength + 1 : block.capacity;
-}
 
 bool EndsContent(unsigned char c) { return c == '\r' || c == '\n' || c == '\0'; }
 
 // The first byte of a double-byte character, as the input field counts them.
 bool IsLeadByte(unsigned char c) { return (c >= 0x81 && c <= 0x9F) || (c >= 0xE0 && c <= 0xEF); }
 
-// The offset after the LF of the line that holds p, or the end of the text.
-int NextLine(const TextBlock& block, int p) {
-  int end = TextEnd(block);
-  while (p < end) {
-    if (block.bytes[p++] == '\n') return p;
-  }
-  return end;
-}
 
 // When the line at p begins (after blanks) with key: the offset after the key; else -1.
 int MatchKeyAt(const TextBlock& block, int p, const char* key) {
@@ -105,6 +93,20 @@ std::string Text(const char* text) { return text == nullptr ? std::string() : st
 std::string Decimal(int number) { return std::to_string(number); }
 
 }  // namespace
+
+int TextEnd(const TextBlock& block) {
+  if (block.bytes == nullptr || block.usedLength < 0) return 0;
+  return block.usedLength + 1 < block.capacity ? block.usedLength + 1 : block.capacity;
+}
+
+// The offset after the LF of the line that holds p, or the end of the text.
+int NextLine(const TextBlock& block, int p) {
+  int end = TextEnd(block);
+  while (p < end) {
+    if (block.bytes[p++] == '\n') return p;
+  }
+  return end;
+}
 
 TextBlock DataBuffer{DataStorage, kDataCapacity, -1};
 char LineBuffer[kLineCapacity];

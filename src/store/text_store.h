@@ -29,6 +29,11 @@ extern const char* const kSectionHeaders[7];
 constexpr const char* kMenuSectionHeader = "★【メニューの設定】";  // Shift-JIS in the sources
 constexpr const char* kEndMarker = "END OF QXMENUDAT";
 
+// The offset of the NUL after the block's text (the end every walk stops at), and the offset
+// after the LF of the line that holds p (or that end).
+int TextEnd(const TextBlock& block);
+int NextLine(const TextBlock& block, int p);
+
 // ---- search and read --------------------------------------------------------------------------
 // All return 0 for "not found"; out receives at most outCapacity - 1 bytes and a NUL.
 int FindValue(const TextBlock& block, int from, const char* key, char* out, int outCapacity = kLineCapacity);
