@@ -1,5 +1,6 @@
 // Runs the settings screen of an item of the main screen's settings list; installed as
 // RunSettingsScreenHook by the start-up and used for a direct start.
+#include "manager/manager_screens.h"
 #include "menu/main_screen.h"
 #include "settings/settings_screens.h"
 #include "shell/startup.h"
@@ -13,8 +14,8 @@ int RunSettingsScreen(int item) {
     case 2: return RunMouseSettings();
     case 3: return RunEnvironmentMenu();
     case 4: return RunBatchMenu();
-    // FIXME: personal holidays (5) and the QXmanager settings (6) return to the main screen
-    // until their screens exist.
+    case 5: return RunPersonalHolidays();
+    case 6: return RunManagerMenu();
     default: return 0;
   }
 }

@@ -1,0 +1,9 @@
+// The mouse settings page; opened from the main screen's settings list
+// Until the page exists it returns to the main screen at once.
+#include "settings/settings_screens.h"
+
+namespace qxm {
+
+int RunMouseSettings() { return 0; }
+
+}  // namespace qxm

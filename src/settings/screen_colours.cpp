@@ -1,0 +1,9 @@
+// The screen-colour page with its palette sets; opened from the main screen's settings list
+// Until the page exists it returns to the main screen at once.
+#include "settings/settings_screens.h"
+
+namespace qxm {
+
+int RunScreenColours() { return 0; }
+
+}  // namespace qxm
