@@ -1,4 +1,4 @@
-// The personal holidays calendar; opened from the main screen's settings list
+// The personal holidays calendar; opened from the main screen's settings list.
 // Until the page exists it returns to the main screen at once.
 #include "manager/manager_screens.h"
 

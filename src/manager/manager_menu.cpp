@@ -1,4 +1,4 @@
-// The manager submenu and its pages; opened from the main screen's settings list
+// The manager submenu and its pages; opened from the main screen's settings list.
 // Until the page exists it returns to the main screen at once.
 #include "manager/manager_screens.h"
 

@@ -1,4 +1,4 @@
-// The batch settings submenu and its pages; opened from the main screen's settings list
+// The batch settings submenu and its pages; opened from the main screen's settings list.
 // Until the page exists it returns to the main screen at once.
 #include "settings/settings_screens.h"
 

@@ -1,4 +1,4 @@
-// The mouse settings page; opened from the main screen's settings list
+// The mouse settings page; opened from the main screen's settings list.
 // Until the page exists it returns to the main screen at once.
 #include "settings/settings_screens.h"
 
