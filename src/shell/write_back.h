@@ -1,6 +1,7 @@
 // The safe save of the text store into the data file; called by the rewrite prompt.
 #pragma once
 #include <string>
+#include <vector>
 
 #include "store/text_store.h"
 
@@ -22,5 +23,18 @@ struct SaveResult {
 // The bytes written for a text: each line as ReadLine gives it (at most 127 bytes) and CR LF; a
 // last line without a line end gets one; a 0x1A that is the text's last byte is left out.
 std::string WriteBackText(const TextBlock& block);
+
+// A file to be given new contents by ReplaceFiles.
+struct FileReplacement {
+  std::string hostPath;
+  std::string bytes;
+};
+
+// Gives every file its new bytes through the save's own road: each complete text is written and
+// synced in a temporary file beside its file (at a symlink's target, keeping the permissions of
+// a file that exists) before any file is replaced, and a failure after some renames puts the
+// replaced files back, so either every file holds its new text or every file its old one. A
+// later entry for the same file wins. 0 on success, else the errno of the first failure.
+[[nodiscard]] int ReplaceFiles(const std::vector<FileReplacement>& files);
 
 }  // namespace qxm

@@ -350,5 +350,68 @@ TEST(WriteBack, MissingDirectoryFails) {
   EXPECT_EQ(result.message, "データファイルが書き込めません！(パスなし)");
 }
 
+// ---- several files replaced together -----------------------------------------------------------------
+
+// The batch files of a changed batch method: the caller exists, the new base batch may not yet;
+// whichever call fails, the directory holds every old file or every new one, and nothing else.
+TEST(ReplaceFilesFaults, EachCallFailingOnceKeepsEveryOldFileOrWritesAll) {
+  const std::string oldCaller = Crlf("ECHO OFF\nA:\\OLD.BAT\n");
+  const std::string oldBase = Crlf("ECHO OFF\nOLD\n");
+  for (const bool baseExists : {true, false}) {
+    SCOPED_TRACE(baseExists ? "the base batch exists" : "no base batch yet");
+    bool doneWithoutFault = false;
+    for (int n = 1; n < 200 && !doneWithoutFault; ++n) {
+      SCOPED_TRACE("failing call " + std::to_string(n));
+      test::ScratchDir dir;
+      test::WriteHostFile(dir / "MENU.BAT", oldCaller);
+      chmod((dir / "MENU.BAT").c_str(), 0640);
+      if (baseExists) test::WriteHostFile(dir / "BASE.BAT", oldBase);
+      const std::vector<FileReplacement> files = {{(dir / "MENU.BAT").string(), "new caller"},
+                                                  {(dir / "BASE.BAT").string(), "new base"}};
+      plan = FaultPlan{n, false, EIO, 0, false};
+      SetFileOps(kFaultyOps);
+      const int error = ReplaceFiles(files);
+      ResetFileOps();
+      doneWithoutFault = plan.calls < n;
+      if (doneWithoutFault) {
+        ASSERT_EQ(error, 0);
+      }
+      std::map<std::string, std::string> expected;
+      if (error == 0) {
+        expected = {{"MENU.BAT", "new caller"}, {"BASE.BAT", "new base"}};
+      } else {
+        expected = {{"MENU.BAT", oldCaller}};
+        if (baseExists) expected["BASE.BAT"] = oldBase;
+      }
+      EXPECT_EQ(Listing(dir.path), expected);
+      struct stat info;
+      ASSERT_EQ(stat((dir / "MENU.BAT").c_str(), &info), 0);
+      EXPECT_EQ(info.st_mode & 07777, 0640u);
+    }
+    EXPECT_TRUE(doneWithoutFault);
+  }
+}
+
+TEST(ReplaceFiles, ReadOnlyFileRefusedBeforeAnyIsWritten) {
+  test::ScratchDir dir;
+  test::WriteHostFile(dir / "MENU.BAT", "old caller");
+  test::WriteHostFile(dir / "BASE.BAT", "old base");
+  chmod((dir / "BASE.BAT").c_str(), 0444);
+  EXPECT_NE(ReplaceFiles({{(dir / "MENU.BAT").string(), "new caller"},
+                          {(dir / "BASE.BAT").string(), "new base"}}),
+            0);
+  EXPECT_EQ(Listing(dir.path), (std::map<std::string, std::string>{
+                                   {"MENU.BAT", "old caller"}, {"BASE.BAT", "old base"}}));
+}
+
+TEST(ReplaceFiles, TheSameFileTwiceTakesTheLaterText) {
+  test::ScratchDir dir;
+  test::WriteHostFile(dir / "MENU.BAT", "old");
+  EXPECT_EQ(ReplaceFiles({{(dir / "MENU.BAT").string(), "first"},
+                          {(dir / "MENU.BAT").string(), "second"}}),
+            0);
+  EXPECT_EQ(Listing(dir.path), (std::map<std::string, std::string>{{"MENU.BAT", "second"}}));
+}
+
 }  // namespace
 }  // namespace qxm
