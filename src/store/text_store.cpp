@@ -285,6 +285,16 @@ void RemoveSpan(TextBlock& block, int p, int q) {
   block.usedLength -= q - p;
 }
 
+bool ReplaceRange(TextBlock& block, int p, int q, const std::string& text) {
+  const int end = TextEnd(block);
+  if (block.bytes == nullptr || p < 0 || q < p || q > end) return false;
+  const int grow = static_cast<int>(text.size()) - (q - p);
+  if (grow > 0 && !OpenGap(block, q, grow)) return false;
+  if (grow < 0) RemoveSpan(block, p + static_cast<int>(text.size()), q);
+  std::memcpy(block.bytes + p, text.data(), text.size());
+  return true;
+}
+
 void FarMove(TextBlock& block, int first, int last, int dest) {
   int count = last - first + 1;
   // Offsets 0 .. capacity are the block's: the text and the NUL after a full text.

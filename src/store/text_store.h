@@ -69,6 +69,8 @@ bool PutLine(const char* key, int anchor);
 bool OpenGap(TextBlock& block, int p, int length);
 // Removes the bytes [p, q).
 void RemoveSpan(TextBlock& block, int p, int q);
+// Replaces the bytes [p, q) with text (false and nothing changed when it would not fit).
+bool ReplaceRange(TextBlock& block, int p, int q, const std::string& text);
 // Moves the bytes first..last (inclusive) to dest, correct for overlapping ranges.
 void FarMove(TextBlock& block, int first, int last, int dest);
 // Copies a NUL-terminated line to dest up to and including its LF; returns the bytes copied.
