@@ -51,8 +51,12 @@ int ConfirmRewrite() {
       case 0x1579:  // y
       case 0x15DD:  // the kana on the Y key
       case keys::kReturn:
-        if (CheckBatchChange() && !Rewrite()) return 0;
+      {
+        const int batch = CheckBatchChange();
+        if (batch < 0) return 0;
+        if (batch == 1 && !Rewrite()) return 0;
         return 1;
+      }
       case 0x2E4E:  // N
       case 0x2E6E:  // n
       case 0x2ED0:  // the kana on the N key
