@@ -50,6 +50,10 @@ int Fatal(const char* message) {
 // The store refuses an insertion that would outgrow the DataBuffer; the user is told so.
 void ShowStoreFull() { ShowMessage("データがいっぱいで、これ以上追加できません！"); }
 
+// A record is refused when the text has no end marker (it would land at the top of the file);
+// the user typed it, so the refusal is said.
+void ShowNoEndMarker() { ShowMessage("END OF QXMENUDAT がないので登録できません！"); }
+
 std::string ChooseDataPath() {
   std::string value;
   if (GetEnvValue("QXM_DAT", value)) return DosPathFromHostText(value);
@@ -169,6 +173,7 @@ void ShutdownScreen() {
 int RunEditor(const std::vector<std::string>& arguments) {
   ShutdownScreenHook = ShutdownScreen;
   SetStoreFullHandler(ShowStoreFull);
+  SetNoEndMarkerHandler(ShowNoEndMarker);
   InstallSettingsDispatch();
 
   InstallKeyCodes();

@@ -23,6 +23,8 @@ constexpr const char* kCannotWrite = "データファイルが書き込めませ
 constexpr const char* kCannotReplace = "データファイルが更新できません！";
 constexpr const char* kReadOnly = "データファイルが書き込み禁止です！";
 constexpr const char* kNoBackup = "バックアップが作れません！";
+constexpr const char* kTooLarge = "データが大きすぎて書き込めません！";
+constexpr const char* kNothingToWrite = "書き込むデータがありません！";
 
 std::string Reason(int error) {
   switch (error) {
@@ -135,10 +137,10 @@ std::string WriteBackText(const TextBlock& block) {
   TextBlock text = block;
   if (text.usedLength >= 0 && text.bytes[text.usedLength] == '\x1A') --text.usedLength;
   std::string bytes;
-  char line[kLineCapacity];
-  for (int p = 0; p < text.Size();) {
-    p = ReadLine(text, p, line);
-    bytes += line;
+  // The line's own bytes, a NUL among them included (only the readers stop there), cut as the
+  // line reader cuts them.
+  for (int p = 0; p < text.Size(); p = NextLine(text, p)) {
+    bytes.append(text.bytes + p, CutLineLength(text.bytes + p, LineContentLength(text, p)));
     bytes += "\r\n";
   }
   return bytes;
@@ -148,6 +150,10 @@ SaveResult WriteBack(const std::string& dataHostPath, const std::string& bakHost
                      bool backupOn) {
   const FileOps& ops = ActiveFileOps();
   const std::string bytes = WriteBackText(DataBuffer);
+  // The start-up refuses an empty file and one beyond the store's capacity, so such a text is
+  // never written: the data file stays as it is and the edits stay in the store.
+  if (bytes.size() > static_cast<size_t>(kDataCapacity)) return Failure(kTooLarge, 0);
+  if (bytes.empty()) return Failure(kNothingToWrite, 0);
 
   // A data file reached through a symlink is written at its target; the link stays.
   std::string target;

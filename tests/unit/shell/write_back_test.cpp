@@ -23,6 +23,13 @@ using test::Crlf;
 
 // ---- the bytes written ------------------------------------------------------------------------
 
+// n double-byte characters (亜 is 0x88 0x9F).
+std::string Kanji(int n) {
+  std::string text;
+  for (int i = 0; i < n; ++i) text += "亜";
+  return text;
+}
+
 TEST(WriteBackText, LinesAreWrittenWithCrLf) {
   struct Case {
     const char* name;
@@ -42,6 +49,15 @@ TEST(WriteBackText, LinesAreWrittenWithCrLf) {
       {"a lone CR at the end", "A:1\r", Crlf("A:1\n")},
       {"only an end-of-file mark", "\x1A", ""},
       {"an empty text", "", ""},
+      // 64 kanji are 128 bytes: the cut keeps 63 of them whole, no lone lead byte.
+      {"a long line is cut between characters", Crlf(Kanji(64) + "\nB\n"),
+       Crlf(Kanji(63) + "\nB\n")},
+      {"an odd cut keeps 127 bytes", Crlf("x" + Kanji(64) + "\n"), Crlf("x" + Kanji(63) + "\n")},
+      {"CR-only lines", "A:1\rB:2\rEND\r", Crlf("A:1\nB:2\nEND\n")},
+      {"LF CR pairs keep every line", "A:1\n\rB:2\n\r", Crlf("A:1\n\nB:2\n\n")},
+      {"a lone CR inside a line ends it", Crlf("JX\r.EXE\nB\n"), Crlf("JX\n.EXE\nB\n")},
+      {"the bytes after a NUL are kept", Crlf(std::string("JX\0.EXE\nB\n", 10)),
+       Crlf(std::string("JX\0.EXE\nB\n", 10))},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -312,6 +328,39 @@ TEST(WriteBack, ReadOnlyDataFileIsLeftAsItIs) {
   EXPECT_FALSE(result.ok);
   EXPECT_EQ(result.message, "データファイルが書き込み禁止です！");
   EXPECT_EQ(Listing(dir.path), (std::map<std::string, std::string>{{"QXMENU.DAT", kOldData}}));
+}
+
+// A text the start-up would refuse is never written: an LF-only file that CR LF grows past the
+// store's capacity (2,200 short lines), and a text that writes as nothing.
+TEST(WriteBack, TextTheStartUpWouldRefuseIsNotWritten) {
+  std::string lfLines;
+  for (int i = 0; i < 2200; ++i) lfLines += "LINE:" + std::to_string(10000000 + i) + "\n";  // 14 bytes
+  struct Case {
+    const char* name;
+    std::string text;
+    const char* message;
+  } cases[] = {
+      {"grows past the capacity", lfLines, "データが大きすぎて書き込めません！"},
+      {"only an end-of-file mark", "\x1A", "書き込むデータがありません！"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    test::ScratchDir dir;
+    test::WriteHostFile(dir / "QXMENU.DAT", kOldData);
+    ASSERT_TRUE(SetDataText(c.text));
+    SaveResult result =
+        WriteBack((dir / "QXMENU.DAT").string(), (dir / "QXMENU.BAK").string(), true);
+    EXPECT_FALSE(result.ok);
+    EXPECT_EQ(result.message, c.message);
+    EXPECT_EQ(Listing(dir.path), (std::map<std::string, std::string>{{"QXMENU.DAT", kOldData}}));
+    EXPECT_EQ(DataText(), c.text);
+  }
+  // Exactly the capacity once written is still saved: the start-up takes 32768 bytes.
+  std::string full;
+  for (int i = 0; i < kDataCapacity / 128; ++i) full += std::string(126, 'x') + "\r\n";
+  ASSERT_TRUE(SetDataText(full));
+  test::ScratchDir dir;
+  EXPECT_TRUE(WriteBack((dir / "QXMENU.DAT").string(), (dir / "QXMENU.BAK").string(), true).ok);
 }
 
 TEST(WriteBack, BakNamingTheDataFileItselfIsNoBackup) {
