@@ -4,6 +4,7 @@
 
 #include "screen/graphics.h"
 #include "screen/keyboard.h"
+#include "screen/services.h"
 #include "screen/text_screen.h"
 #include "shell/shell_state.h"
 #include "shell/write_back.h"
@@ -30,11 +31,25 @@ void DrawPrompt() {
 // 1 when the new text is on the disk; else its message is on the screen and every edit is still
 // in the store, so the user can try again or leave without writing.
 int Rewrite() {
+  // A disk that cannot be written is said so before anything is tried.
+  std::string refusal = DiskWriteRefusal(ShellState.dataHostPath);
+  if (refusal.empty() && backupOn) refusal = DiskWriteRefusal(ShellState.bakHostPath);
+  if (!refusal.empty()) {
+    ShowMessage(refusal.c_str());
+    return 0;
+  }
   ClearArea(33, 8, 53, 8);
   PutText(33, 8, "Rewriting...", 7, 0);
   const SaveResult result = WriteBack(ShellState.dataHostPath, ShellState.bakHostPath, backupOn != 0);
-  if (result.ok) return 1;
-  ShowMessage(result.message.c_str());
+  if (!result.ok) {
+    DiscardImageDriveChanges();
+    ShowMessage(result.message.c_str());
+    return 0;
+  }
+  // What went to a disk image's files reaches the image only here, whole or not at all.
+  std::string message;
+  if (SaveImageDrives(message)) return 1;
+  ShowMessage(message.c_str());
   return 0;
 }
 
