@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "screen/host/image_drive.h"
+#include "screen/host/sjis.h"
 #include "screen/text_screen.h"
 
 namespace qxm {
@@ -116,18 +117,59 @@ std::string Join(const std::string& dir, const std::string& name) {
   return dir + "/" + name;
 }
 
-// The name of an entry of dir that is the component: itself when it exists, else the first
-// (in byte order) that matches it without regard to case; empty when there is none.
+// Whether the bytes are well-formed UTF-8 holding at least one character beyond ASCII.
+bool IsUtf8BeyondAscii(const std::string& name) {
+  bool beyondAscii = false;
+  for (size_t i = 0; i < name.size();) {
+    const auto b = static_cast<unsigned char>(name[i]);
+    size_t length = b < 0x80 ? 1 : (b & 0xE0) == 0xC0 ? 2 : (b & 0xF0) == 0xE0 ? 3 : (b & 0xF8) == 0xF0 ? 4 : 0;
+    if (length == 0 || i + length > name.size() || (length == 2 && b < 0xC2)) return false;
+    for (size_t k = 1; k < length; ++k) {
+      if ((static_cast<unsigned char>(name[i + k]) & 0xC0) != 0x80) return false;
+    }
+    beyondAscii = beyondAscii || length > 1;
+    i += length;
+  }
+  return beyondAscii;
+}
+
+// A host name as a DOS name: a name copied to the host with a UTF-8 name (the usual case for a
+// Japanese folder) in Shift-JIS; empty when the name is not UTF-8 or a character of it has no
+// Shift-JIS form.
+std::string ShiftJisFormOf(const std::string& hostName) {
+  if (!IsUtf8BeyondAscii(hostName)) return {};
+  const std::string converted = Utf8ToSjis(hostName);
+  if (std::count(converted.begin(), converted.end(), '?') !=
+      std::count(hostName.begin(), hostName.end(), '?')) {
+    return {};
+  }
+  return converted;
+}
+
+// The name of an entry of dir that is the component: itself when it exists; else one whose
+// UTF-8 name is the component in Shift-JIS; else one that matches it without regard to case, by
+// its own name or its Shift-JIS form. The first in byte order wins within each rank; empty when
+// there is none.
 std::string FindEntry(const std::string& dir, const std::string& component) {
   if (Exists(Join(dir, component))) return component;
   DIR* handle = ::opendir(dir.empty() ? "." : dir.c_str());
   if (handle == nullptr) return {};
   const std::string wanted = FoldCase(component);
   std::string found;
+  int foundRank = 3;
   while (const dirent* entry = ::readdir(handle)) {
     const std::string name = entry->d_name;
     if (name == "." || name == "..") continue;
-    if (FoldCase(name) == wanted && (found.empty() || name < found)) found = name;
+    const std::string sjis = ShiftJisFormOf(name);
+    int rank = 3;
+    if (!sjis.empty() && sjis == component)
+      rank = 1;
+    else if (FoldCase(name) == wanted || (!sjis.empty() && FoldCase(sjis) == wanted))
+      rank = 2;
+    if (rank < foundRank || (rank == foundRank && rank < 3 && name < found)) {
+      found = name;
+      foundRank = rank;
+    }
   }
   ::closedir(handle);
   return found;

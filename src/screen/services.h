@@ -33,8 +33,9 @@ void SetCurrentDrive(char letter);
 std::string DriveCurrentDir(char letter);
 // Resolves a DOS path (drive optional, "\" separators, relative to the drive's current
 // directory; Shift-JIS aware) or a host path (one containing "/") to a host path: each component
-// an exact name, else a case-insensitive match, else (forCreate) the name as given. Empty when
-// the drive is not mounted or a component is missing (for a create: one other than the last).
+// an exact name, else a host name in UTF-8 that is the component in Shift-JIS, else a
+// case-insensitive match, else (forCreate) the name as given. Empty when the drive is not
+// mounted or a component is missing (for a create: one other than the last).
 std::string ResolveDosPath(const std::string& path, bool forCreate);
 
 // ---- saving into disk images ------------------------------------------------------------------

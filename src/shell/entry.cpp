@@ -11,6 +11,7 @@
 #include "screen/host/backend.h"
 #include "screen/host/backends.h"
 #include "screen/services.h"
+#include "shell/data_check.h"
 #include "shell/data_paths.h"
 #include "shell/host_options.h"
 #include "shell/shell_state.h"
@@ -144,6 +145,9 @@ int QxmMain(int argc, char** argv) {
   error = SetUpDrives(options, argc > 0 ? argv[0] : nullptr);
   if (!error.empty()) return HostError(error);
   if (!options.clock.empty() && !FreezeClock(options.clock)) return UsageError("--clock: " + options.clock + " is not a time");
+
+  // The check opens no screen: it needs no backend, display or terminal.
+  if (options.check) return RunCheck(arguments);
 
   std::unique_ptr<Backend> backend = CreateBackend(options, error);
   if (!backend) return HostError(error);

@@ -65,6 +65,9 @@ bool ParseHostOptions(int argc, char** argv, HostOptions& options,
     if (name == "--help") {
       if (!noValue()) return false;
       options.help = true;
+    } else if (name == "--check") {
+      if (!noValue()) return false;
+      options.check = true;
     } else if (name == "--version") {
       if (!noValue()) return false;
       options.version = true;
@@ -169,6 +172,9 @@ std::string UsageText() {
       "  --snap-dir=DIR        headless: where SNAP writes its screen dumps\n"
       "  --clock=YYYY-MM-DDTHH:MM:SS\n"
       "                        freeze the clock at that date and time\n"
+      "  --check               report what the editor would refuse, change or not see in\n"
+      "                        the data file, QX.DEF, the help file and the batch file;\n"
+      "                        writes nothing (exit 0 nothing found, 1 findings)\n"
       "  --help, --version\n"
       "\n"
       "Options of QXMcust (the second character counts; / or - first):\n"

@@ -30,14 +30,15 @@ void DrawPrompt() {
 
 // 1 when the new text is on the disk; else its message is on the screen and every edit is still
 // in the store, so the user can try again or leave without writing.
-int Rewrite() {
-  // A disk that cannot be written is said so before anything is tried.
+// Why the data file's disk cannot be written (a read-only or write-protected image); empty when
+// it can.
+std::string WriteRefusal() {
   std::string refusal = DiskWriteRefusal(ShellState.dataHostPath);
   if (refusal.empty() && backupOn) refusal = DiskWriteRefusal(ShellState.bakHostPath);
-  if (!refusal.empty()) {
-    ShowMessage(refusal.c_str());
-    return 0;
-  }
+  return refusal;
+}
+
+int Rewrite() {
   ClearArea(33, 8, 53, 8);
   PutText(33, 8, "Rewriting...", 7, 0);
   const SaveResult result = WriteBack(ShellState.dataHostPath, ShellState.bakHostPath, backupOn != 0);
@@ -66,8 +67,18 @@ int ConfirmRewrite() {
       case 0x1579:  // y
       case 0x15DD:  // the kana on the Y key
       case keys::kReturn:
-        if (CheckBatchChange() && !Rewrite()) return 0;
+      {
+        // A disk that cannot be written is said so before anything is asked or tried.
+        const std::string refusal = WriteRefusal();
+        if (!refusal.empty()) {
+          ShowMessage(refusal.c_str());
+          return 0;
+        }
+        const int batch = CheckBatchChange();
+        if (batch < 0) return 0;
+        if (batch == 1 && !Rewrite()) return 0;
         return 1;
+      }
       case 0x2E4E:  // N
       case 0x2E6E:  // n
       case 0x2ED0:  // the kana on the N key

@@ -1,5 +1,6 @@
-// The SDL backend: the model in a window, host keys, text input, pointer and beeper. The shell
-// installs it for --backend=sdl; screens reach it only through the key buffer and the mouse.
+// The SDL backend: the model in a window, host keys, text input, pointer and beeper. Built as the
+// module qxmcust-sdl.so, which the shell loads for --backend=sdl (sdl_loader.cpp); screens reach
+// it only through the key buffer and the mouse.
 #define SDL_MAIN_HANDLED
 #include <SDL.h>
 #include <fcntl.h>
@@ -19,6 +20,7 @@
 #include "screen/host/compositor.h"
 #include "screen/host/keymap.h"
 #include "screen/host/sdl_keys.h"
+#include "screen/host/sdl_module.h"
 #include "screen/host/sjis.h"
 #include "screen/host/snapshot.h"
 #include "screen/keyboard.h"
@@ -448,9 +450,7 @@ class SdlBackend final : public Backend {
   int64_t beepEndsAt_ = 0;
 };
 
-}  // namespace
-
-bool DisplayAvailable() {
+bool SdlDisplayAvailable() {
   if (!EnvironmentSet("DISPLAY") && !EnvironmentSet("WAYLAND_DISPLAY")) return false;
   if (SDL_WasInit(SDL_INIT_VIDEO)) return OnDisplayDriver();
   SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
@@ -461,7 +461,7 @@ bool DisplayAvailable() {
   return available;
 }
 
-std::unique_ptr<Backend> CreateSdlBackend(const SdlOptions& options, std::string& error) {
+Backend* CreateSdlBackendInModule(const SdlOptions& options, std::string& error) {
   if (!EnvironmentSet("DISPLAY") && !EnvironmentSet("WAYLAND_DISPLAY")) {
     error = "no display is available for the SDL window (neither DISPLAY nor WAYLAND_DISPLAY is set); "
             "use --backend=headless with a key script";
@@ -469,7 +469,11 @@ std::unique_ptr<Backend> CreateSdlBackend(const SdlOptions& options, std::string
   }
   auto backend = std::make_unique<SdlBackend>();
   if (!backend->Open(options, error)) return nullptr;
-  return backend;
+  return backend.release();
 }
 
+}  // namespace
 }  // namespace qxm
+
+extern "C" __attribute__((visibility("default"))) const qxm::SdlModuleEntry qxmcust_sdl_module = {
+    qxm::kSdlModuleInterface, qxm::SdlDisplayAvailable, qxm::CreateSdlBackendInModule};

@@ -23,6 +23,13 @@ using test::Crlf;
 
 // ---- the bytes written ------------------------------------------------------------------------
 
+// n double-byte characters (亜 is 0x88 0x9F).
+std::string Kanji(int n) {
+  std::string text;
+  for (int i = 0; i < n; ++i) text += "亜";
+  return text;
+}
+
 TEST(WriteBackText, LinesAreWrittenWithCrLf) {
   struct Case {
     const char* name;
@@ -42,6 +49,15 @@ TEST(WriteBackText, LinesAreWrittenWithCrLf) {
       {"a lone CR at the end", "A:1\r", Crlf("A:1\n")},
       {"only an end-of-file mark", "\x1A", ""},
       {"an empty text", "", ""},
+      // 64 kanji are 128 bytes: the cut keeps 63 of them whole, no lone lead byte.
+      {"a long line is cut between characters", Crlf(Kanji(64) + "\nB\n"),
+       Crlf(Kanji(63) + "\nB\n")},
+      {"an odd cut keeps 127 bytes", Crlf("x" + Kanji(64) + "\n"), Crlf("x" + Kanji(63) + "\n")},
+      {"CR-only lines", "A:1\rB:2\rEND\r", Crlf("A:1\nB:2\nEND\n")},
+      {"LF CR pairs keep every line", "A:1\n\rB:2\n\r", Crlf("A:1\n\nB:2\n\n")},
+      {"a lone CR inside a line ends it", Crlf("JX\r.EXE\nB\n"), Crlf("JX\n.EXE\nB\n")},
+      {"the bytes after a NUL are kept", Crlf(std::string("JX\0.EXE\nB\n", 10)),
+       Crlf(std::string("JX\0.EXE\nB\n", 10))},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -322,6 +338,39 @@ TEST(WriteBack, ReadOnlyDataFileIsLeftAsItIs) {
   EXPECT_EQ(Listing(dir.path), (std::map<std::string, std::string>{{"QXMENU.DAT", kOldData}}));
 }
 
+// A text the start-up would refuse is never written: an LF-only file that CR LF grows past the
+// store's capacity (2,200 short lines), and a text that writes as nothing.
+TEST(WriteBack, TextTheStartUpWouldRefuseIsNotWritten) {
+  std::string lfLines;
+  for (int i = 0; i < 2200; ++i) lfLines += "LINE:" + std::to_string(10000000 + i) + "\n";  // 14 bytes
+  struct Case {
+    const char* name;
+    std::string text;
+    const char* message;
+  } cases[] = {
+      {"grows past the capacity", lfLines, "データが大きすぎて書き込めません！"},
+      {"only an end-of-file mark", "\x1A", "書き込むデータがありません！"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    test::ScratchDir dir;
+    test::WriteHostFile(dir / "QXMENU.DAT", kOldData);
+    ASSERT_TRUE(SetDataText(c.text));
+    SaveResult result =
+        WriteBack((dir / "QXMENU.DAT").string(), (dir / "QXMENU.BAK").string(), true);
+    EXPECT_FALSE(result.ok);
+    EXPECT_EQ(result.message, c.message);
+    EXPECT_EQ(Listing(dir.path), (std::map<std::string, std::string>{{"QXMENU.DAT", kOldData}}));
+    EXPECT_EQ(DataText(), c.text);
+  }
+  // Exactly the capacity once written is still saved: the start-up takes 32768 bytes.
+  std::string full;
+  for (int i = 0; i < kDataCapacity / 128; ++i) full += std::string(126, 'x') + "\r\n";
+  ASSERT_TRUE(SetDataText(full));
+  test::ScratchDir dir;
+  EXPECT_TRUE(WriteBack((dir / "QXMENU.DAT").string(), (dir / "QXMENU.BAK").string(), true).ok);
+}
+
 TEST(WriteBack, BakNamingTheDataFileItselfIsNoBackup) {
   // The BAK name leads to the data file (a symlink here): the save writes the data file once and
   // leaves the link alone, instead of renaming the previous text over the new one.
@@ -356,6 +405,69 @@ TEST(WriteBack, MissingDirectoryFails) {
   SaveResult result = WriteBack("/nonexistent-qxm/QXMENU.DAT", "/nonexistent-qxm/QXMENU.BAK", true);
   EXPECT_FALSE(result.ok);
   EXPECT_EQ(result.message, "データファイルが書き込めません！(パスなし)");
+}
+
+// ---- several files replaced together -----------------------------------------------------------------
+
+// The batch files of a changed batch method: the caller exists, the new base batch may not yet;
+// whichever call fails, the directory holds every old file or every new one, and nothing else.
+TEST(ReplaceFilesFaults, EachCallFailingOnceKeepsEveryOldFileOrWritesAll) {
+  const std::string oldCaller = Crlf("ECHO OFF\nA:\\OLD.BAT\n");
+  const std::string oldBase = Crlf("ECHO OFF\nOLD\n");
+  for (const bool baseExists : {true, false}) {
+    SCOPED_TRACE(baseExists ? "the base batch exists" : "no base batch yet");
+    bool doneWithoutFault = false;
+    for (int n = 1; n < 200 && !doneWithoutFault; ++n) {
+      SCOPED_TRACE("failing call " + std::to_string(n));
+      test::ScratchDir dir;
+      test::WriteHostFile(dir / "MENU.BAT", oldCaller);
+      chmod((dir / "MENU.BAT").c_str(), 0640);
+      if (baseExists) test::WriteHostFile(dir / "BASE.BAT", oldBase);
+      const std::vector<FileReplacement> files = {{(dir / "MENU.BAT").string(), "new caller"},
+                                                  {(dir / "BASE.BAT").string(), "new base"}};
+      plan = FaultPlan{n, false, EIO, 0, false};
+      SetFileOps(kFaultyOps);
+      const int error = ReplaceFiles(files);
+      ResetFileOps();
+      doneWithoutFault = plan.calls < n;
+      if (doneWithoutFault) {
+        ASSERT_EQ(error, 0);
+      }
+      std::map<std::string, std::string> expected;
+      if (error == 0) {
+        expected = {{"MENU.BAT", "new caller"}, {"BASE.BAT", "new base"}};
+      } else {
+        expected = {{"MENU.BAT", oldCaller}};
+        if (baseExists) expected["BASE.BAT"] = oldBase;
+      }
+      EXPECT_EQ(Listing(dir.path), expected);
+      struct stat info;
+      ASSERT_EQ(stat((dir / "MENU.BAT").c_str(), &info), 0);
+      EXPECT_EQ(info.st_mode & 07777, 0640u);
+    }
+    EXPECT_TRUE(doneWithoutFault);
+  }
+}
+
+TEST(ReplaceFiles, ReadOnlyFileRefusedBeforeAnyIsWritten) {
+  test::ScratchDir dir;
+  test::WriteHostFile(dir / "MENU.BAT", "old caller");
+  test::WriteHostFile(dir / "BASE.BAT", "old base");
+  chmod((dir / "BASE.BAT").c_str(), 0444);
+  EXPECT_NE(ReplaceFiles({{(dir / "MENU.BAT").string(), "new caller"},
+                          {(dir / "BASE.BAT").string(), "new base"}}),
+            0);
+  EXPECT_EQ(Listing(dir.path), (std::map<std::string, std::string>{
+                                   {"MENU.BAT", "old caller"}, {"BASE.BAT", "old base"}}));
+}
+
+TEST(ReplaceFiles, TheSameFileTwiceTakesTheLaterText) {
+  test::ScratchDir dir;
+  test::WriteHostFile(dir / "MENU.BAT", "old");
+  EXPECT_EQ(ReplaceFiles({{(dir / "MENU.BAT").string(), "first"},
+                          {(dir / "MENU.BAT").string(), "second"}}),
+            0);
+  EXPECT_EQ(Listing(dir.path), (std::map<std::string, std::string>{{"MENU.BAT", "second"}}));
 }
 
 }  // namespace
