@@ -265,6 +265,14 @@ void MovePointer(int oldX, int oldY, int newX, int newY, int shape, int colour, 
   if (!pointer.hidden) DrawPointer();
 }
 
+void DrawPointerImage(int x, int y, int shape, int colour, int outline) {
+  if (shape < 0 || shape >= kShapeCount) shape = 0;
+  const PointerPlace place = PlaceOf(x, y);
+  DrawImage(place, kPointerShapes[shape][1], outline);
+  DrawImage(place, kPointerShapes[shape][0], colour);
+  Screen.Touch();
+}
+
 void SetPointerVisible(int on) {
   if (on == 0) {
     if (pointer.hidden) return;

@@ -158,7 +158,7 @@ Outcome HandleKey(PageRun& run, KeyCode key, int clickedRow) {
   }
   if (page.topLevel) {
     if (IsLetterKey(key, 'Q')) return Outcome::kQuit;
-    HandleOptionKey(key);
+    if (HandleOptionKey(key) && page.hidePointer) HideMousePointer();
   }
   return Outcome::kGoOn;
 }
@@ -280,6 +280,13 @@ void DrawPage(PageRun& run) {
   else
     DrawStandardBody(run);
   MarkItem(run, run.cursor, 1);
+  if (page.hidePointer) {
+    // A page started directly still places the pointer once, so that the main screen can show
+    // it when the page is left.
+    DrawPointerOnDirectStart();
+    HideMousePointer();
+    return;
+  }
   Ui.reShowPointer = 1;
   ShowMousePointer();
   DrawPointerOnDirectStart();
@@ -368,6 +375,7 @@ PageResult RunPage(const PageDef& page, PageRun& run) {
     outcome = HandleKey(run, key, row);
   }
 
+  Ui.reShowPointer = 1;
   switch (outcome) {
     case Outcome::kAccept:
       if (page.accepted) page.accepted(run);

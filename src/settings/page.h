@@ -116,6 +116,7 @@ struct PageDef {
   bool topLevel = false;        // Q, U and B are page keys (top-level pages and submenus)
   bool mouse = false;           // PollMouse context 2 after every key read
   bool tabToggles = false;      // TAB toggles yes/no items too
+  bool hidePointer = false;     // the mouse pointer stays hidden while the page runs
 
   void (*opened)(PageRun& run) = nullptr;
   void (*drawBody)(PageRun& run) = nullptr;
