@@ -105,9 +105,9 @@ void ShowLevels(PageRun& run, int item) {
   }
 }
 
-// The cells under a pixel span of a row, for the plain mode's reverse-video marks.
+// The cells wholly inside a pixel span of a row, for the plain mode's reverse-video marks.
 void MarkCells(int x1, int x2, int row, int on) {
-  FillAttr(x1 / 8 + 1, row, x2 / 8 + 1, row, kWhite, on ? kReverse : 0);
+  FillAttr((x1 + 7) / 8 + 1, row, (x2 - 7) / 8 + 1, row, kWhite, on ? kReverse : 0);
 }
 
 void MarkEntry(PageRun& run, int k, int current) {
