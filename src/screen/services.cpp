@@ -6,13 +6,16 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cerrno>
 #include <csignal>
 #include <cstdio>
 #include <cstring>
 #include <ctime>
 #include <map>
+#include <memory>
 #include <vector>
 
+#include "screen/host/image_drive.h"
 #include "screen/host/sjis.h"
 #include "screen/text_screen.h"
 
@@ -71,6 +74,8 @@ BreakState breakState;
 struct Drive {
   std::string hostDir;
   std::vector<std::string> currentDir;  // DOS components below the root
+  // A drive held in a disk image: its names are the image's, its files staged host files.
+  std::shared_ptr<ImageDrive> image;
 };
 
 struct DriveTable {
@@ -169,6 +174,23 @@ std::string FindEntry(const std::string& dir, const std::string& component) {
   ::closedir(handle);
   return found;
 }
+
+// The entry of names a component means, by the rule of FindEntry: itself, else the first (in
+// byte order) that matches it without regard to case.
+std::string MatchImageName(const std::vector<std::string>& names, const std::string& component) {
+  const std::string wanted = FoldCase(component);
+  std::string found;
+  for (const std::string& name : names) {
+    if (name == component) return name;
+    if (FoldCase(name) == wanted && (found.empty() || name < found)) found = name;
+  }
+  return found;
+}
+
+// A file made on a disk image gets the upper-case name DOS would give it.
+std::string ImageCreateName(const std::string& component) { return FoldCase(component); }
+
+const NameRules kImageNameRules = {MatchImageName, ImageCreateName};
 
 // Walks the components below base: each an existing name, else a case-insensitive match, else
 // for a create the last one as given. Empty when a component is missing.
@@ -384,6 +406,15 @@ int ChangeDir(const char* path) {
   if (dosPath.size() == 2) return 1;
   Drive& drive = found->second;
   const std::vector<std::string> components = DosComponents(drive, dosPath.substr(2));
+  if (drive.image) {
+    std::vector<std::string> imageNames;
+    if (!ImageDirectoryExists(*drive.image, components, kImageNameRules, imageNames)) {
+      driveTable.current = remembered;
+      return 0;
+    }
+    drive.currentDir = imageNames;
+    return 1;
+  }
   std::vector<std::string> hostNames;
   std::string hostPath = drive.hostDir;
   for (const std::string& component : components) {
@@ -403,8 +434,17 @@ int ChangeDir(const char* path) {
 void ResetDrives() { driveTable = DriveTable{}; }
 
 void MountDrive(char letter, const std::string& hostDir) {
-  driveTable.drives[DriveLetter(letter)] = Drive{hostDir, {}};
+  driveTable.drives[DriveLetter(letter)] = Drive{hostDir, {}, nullptr};
 }
+
+bool MountImage(char letter, const std::string& spec, std::string& error) {
+  std::shared_ptr<ImageDrive> image = OpenImageDrive(spec, error);
+  if (!image) return false;
+  driveTable.drives[DriveLetter(letter)] = Drive{std::string(), {}, image};
+  return true;
+}
+
+bool IsDiskImageSpec(const std::string& spec) { return IsImageSpec(spec); }
 
 bool DriveMounted(char letter) { return driveTable.drives.count(DriveLetter(letter)) != 0; }
 
@@ -427,7 +467,32 @@ std::string ResolveDosPath(const std::string& path, bool forCreate) {
   const char letter = SplitDrive(path, rest);
   auto found = driveTable.drives.find(letter);
   if (found == driveTable.drives.end()) return {};
+  if (found->second.image)
+    return ResolveInImage(*found->second.image, DosComponents(found->second, rest), forCreate, kImageNameRules);
   return ResolveComponents(found->second.hostDir, DosComponents(found->second, rest), forCreate);
+}
+
+std::string DiskWriteRefusal(const std::string& hostPath) {
+  for (const auto& [letter, drive] : driveTable.drives)
+    if (drive.image && ImageHoldsHostPath(*drive.image, hostPath)) return ImageWriteRefusal(*drive.image);
+  return {};
+}
+
+bool SaveImageDrives(std::string& message) {
+  bool saved = true;
+  for (auto& [letter, drive] : driveTable.drives) {
+    if (!drive.image) continue;
+    const int error = SaveImageDrive(*drive.image);
+    if (error == 0) continue;
+    if (saved) message = error == EROFS ? ImageWriteRefusal(*drive.image) : "ディスクイメージが更新できません！";
+    saved = false;
+  }
+  return saved;
+}
+
+void DiscardImageDriveChanges() {
+  for (auto& [letter, drive] : driveTable.drives)
+    if (drive.image) DiscardImageChanges(*drive.image);
 }
 
 }  // namespace qxm

@@ -354,6 +354,8 @@ void DrawPointerOnDirectStart() {
 
 PageResult RunPage(const PageDef& page, PageRun& run) {
   run.page = &page;
+  // A table longer than the run's value slots is a page's mistake: it opens nothing.
+  if (page.count <= 0 || page.count > kMaxPageItems) return PageResult::kCancelled;
   ReadPageItems(run);
   if (page.opened) page.opened(run);
   if (run.cursor < 0 || run.cursor >= page.count) run.cursor = 0;

@@ -18,7 +18,7 @@
 namespace qxm {
 namespace {
 
-constexpr int kWhite = 7, kYellow = 6, kBlink = 2;
+constexpr int kWhite = 7, kYellow = 6, kBlink = 2, kReverse = 4;
 constexpr int kHighlight = 15, kPlain = 11;
 constexpr int kPaletteItems = 9;
 constexpr const char* kFlagKey = "BACK_COLOR:";
@@ -105,11 +105,19 @@ void ShowLevels(PageRun& run, int item) {
   }
 }
 
+// The cells wholly inside a pixel span of a row, for the plain mode's reverse-video marks.
+void MarkCells(int x1, int x2, int row, int on) {
+  FillAttr((x1 + 7) / 8 + 1, row, (x2 - 7) / 8 + 1, row, kWhite, on ? kReverse : 0);
+}
+
 void MarkEntry(PageRun& run, int k, int current) {
   const int row = kItems[k].row;
   const int x1 = k == 0 ? 212 : k <= 4 ? 212 : 388;
   const int x2 = k == 0 ? 498 : k <= 4 ? 378 : 554;
-  FillBox(x1, (row - 1) * 16 - 2, x2, row * 16, current ? kHighlight : kPlain);
+  if (Ui.PlainMode)
+    MarkCells(x1, x2, row, current);
+  else
+    FillBox(x1, (row - 1) * 16 - 2, x2, row * 16, current ? kHighlight : kPlain);
   ShowLevels(run, k == 0 ? 0 : k - 1);
 }
 
@@ -144,8 +152,10 @@ void DrawScreenColourPage(PageRun& run) {
 // ---- editing one entry -----------------------------------------------------------------------
 
 void MarkComponent(int c, int on) {
-  FillBox(391 + 73 * c, 318, 456 + 73 * c, 336, on ? kHighlight : kPlain);
-  // The fill covers the level's cells' background only; the numbers stay on the text plane.
+  if (Ui.PlainMode)
+    FillAttr(53 + 9 * c, 21, 57 + 9 * c, 21, kWhite, on ? kReverse : 0);
+  else
+    FillBox(391 + 73 * c, 318, 456 + 73 * c, 336, on ? kHighlight : kPlain);
 }
 
 void EditPaletteEntry(PageRun& run, int item) {
@@ -163,6 +173,7 @@ void EditPaletteEntry(PageRun& run, int item) {
       level = StepValue(level, 15, key == keys::kUp ? 1 : -1);
       LoadEntry(item, Ui.MenuColours[item]);
       ShowLevels(run, item);
+      if (Ui.PlainMode) MarkComponent(c, 1);
     }
   }
   MarkComponent(c, 0);

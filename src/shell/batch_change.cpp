@@ -69,6 +69,9 @@ int WriteMenuBatch() {
   if (baseHostPath.empty()) return BatchFailure(1);
   files.push_back({baseHostPath, BaseBatchText(paths)});
   if (ReplaceFiles(files) != 0) return BatchFailure(1);
+  // Batch files on a disk image reach it now, as they reach a directory drive before the data file.
+  std::string imageMessage;
+  if (!SaveImageDrives(imageMessage)) return BatchFailure(1);
   // The batch files now match the settings: a data-file save that fails and is tried again
   // does not rewrite them a second time.
   LoadedBatch = BatchSettings;

@@ -45,13 +45,22 @@ fs::path ExecutableDir(const char* argv0) {
 std::string SetUpDrives(const HostOptions& options, const char* argv0) {
   ResetDrives();
   std::error_code error;
-  fs::path home = options.home.empty() ? ExecutableDir(argv0) : fs::absolute(options.home, error);
-  if (!fs::is_directory(home, error)) return "--home: " + home.string() + " is not a directory";
-  MountDrive('A', home.string());
+  std::string imageError;
+  if (!options.home.empty() && IsDiskImageSpec(options.home)) {
+    if (!MountImage('A', options.home, imageError)) return "--home: " + imageError;
+  } else {
+    fs::path home = options.home.empty() ? ExecutableDir(argv0) : fs::absolute(options.home, error);
+    if (!fs::is_directory(home, error)) return "--home: " + home.string() + " is not a directory or a disk image";
+    MountDrive('A', home.string());
+  }
   for (const auto& [letter, dir] : options.mounts) {
+    if (IsDiskImageSpec(dir)) {
+      if (!MountImage(letter, dir, imageError)) return std::string("--mount=") + letter + ": " + imageError;
+      continue;
+    }
     fs::path hostDir = fs::absolute(dir, error);
     if (!fs::is_directory(hostDir, error))
-      return std::string("--mount=") + letter + ": " + hostDir.string() + " is not a directory";
+      return std::string("--mount=") + letter + ": " + hostDir.string() + " is not a directory or a disk image";
     MountDrive(letter, hostDir.string());
   }
   const std::string program = options.program.empty() ? std::string("A:\\QXMCUST.EXE")

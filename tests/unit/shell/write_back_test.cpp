@@ -132,6 +132,14 @@ const FileOps kFaultyOps = {
     [](const std::string& directory) {
       return Fault() ? plan.error : Host().syncDirectory(directory);
     },
+    [](int fromFd, int toFd) { return Fault() ? plan.error : Host().copyContent(fromFd, toFd); },
+    [](int fd, const void* bytes, size_t count, unsigned long long offset) {
+      return Fault() ? plan.error : Host().writeAt(fd, bytes, count, offset);
+    },
+    [](const std::vector<std::string>& arguments, const std::vector<std::string>& environment,
+       std::string& output, std::string& errors) {
+      return Fault() ? plan.error : Host().runTool(arguments, environment, output, errors);
+    },
 };
 
 struct Scenario {
