@@ -6,10 +6,10 @@
 #include "manager/calendar.h"
 #include "manager/holiday_store.h"
 #include "manager/manager_screens.h"
-#include "menu/main_screen.h"
 #include "screen/keyboard.h"
 #include "screen/services.h"
 #include "screen/text_screen.h"
+#include "settings/page.h"
 #include "store/text_store.h"
 #include "ui/frames.h"
 #include "ui/help_viewer.h"
@@ -164,10 +164,7 @@ bool Accept(HolidayPage& page) {
 void Leave() {
   Ui.reShowPointer = 1;
   ShowMousePointer();
-  if (MainScreen.pointerStarted == 1) {
-    MainScreen.pointerStarted = 2;
-    RefreshMousePointer();
-  }
+  DrawPointerOnDirectStart();
 }
 
 }  // namespace
