@@ -10,6 +10,7 @@ targets=$(cd "$build" && ls *_fuzz 2>/dev/null)
 
 run_one() {
   local build=$1 seconds=$2 target=$3 name=${3%_fuzz}
+  rm -rf "$build/crashes/$name"
   mkdir -p "$build/corpus/$name" "$build/crashes/$name" "$build/seeds/$name" "$build/logs"
   "$build/$target" -max_total_time="$seconds" -timeout=10 -rss_limit_mb=2048 \
     -print_final_stats=1 -artifact_prefix="$build/crashes/$name/" \
