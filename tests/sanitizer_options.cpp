@@ -10,7 +10,8 @@
 
 namespace {
 constexpr const char kCommon[] =
-    "log_path=" QXM_SANITIZER_REPORTS "/report:exitcode=86:print_summary=1";
+    "log_path=" QXM_SANITIZER_REPORTS
+    "/report:exitcode=86:print_summary=1:print_suppressions=0";
 }
 
 extern "C" {
@@ -18,4 +19,7 @@ const char* __asan_default_options() { return kCommon; }
 const char* __ubsan_default_options() { return "log_path=" QXM_SANITIZER_REPORTS
                                                "/report:exitcode=86:print_stacktrace=1"; }
 const char* __lsan_default_options() { return kCommon; }
+// Leaks of system libraries the program does not own: D-Bus keeps a buffer for the process's
+// life once SDL has asked it about the desktop.
+const char* __lsan_default_suppressions() { return "leak:libdbus-1.so\n"; }
 }
