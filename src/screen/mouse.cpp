@@ -226,9 +226,9 @@ PreparedImage prepared;
 // shows the arrow.
 int ShownShape() { return pointer.shape >= 0 && pointer.shape < kShapeCount ? pointer.shape : 0; }
 
-const PreparedImage& PreparedPointer() {
-  const int shape = ShownShape();
-  const int colour = pointer.colour & 0x0F, outline = pointer.outline & 0x0F;
+const PreparedImage& Prepared(int shape, int colour, int outline) {
+  colour &= 0x0F;
+  outline &= 0x0F;
   if (prepared.shape == shape && prepared.colour == colour && prepared.outline == outline) return prepared;
   prepared.shape = shape;
   prepared.colour = colour;
@@ -327,14 +327,15 @@ bool RestoreBackground(const PointerPlace& place) {
   return changed;
 }
 
-// The outline, then the face over it; true when a pixel changed.
-bool DrawPointerImage() {
-  const PreparedImage& image = PreparedPointer();
+// The outline of a shape (a number in the table), then the face over it; true when a pixel
+// changed.
+bool DrawImage(const PointerPlace& place, int shape, int colour, int outline) {
+  const PreparedImage& image = Prepared(shape, colour, outline);
   uint8_t* page = DrawPage();
-  const int left = pointer.place.byteColumn * 8 + pointer.place.shift;
-  if (left + kImageWidth <= kGraphicsWidth && RowsOnPage(pointer.place)) {
+  const int left = place.byteColumn * 8 + place.shift;
+  if (left + kImageWidth <= kGraphicsWidth && RowsOnPage(place)) {
     uint64_t difference = 0;
-    uint8_t* target = page + pointer.place.row * kGraphicsWidth + left;
+    uint8_t* target = page + place.row * kGraphicsWidth + left;
     for (int r = 0; r < kImageRows; ++r, target += kGraphicsWidth) {
       for (int half = 0; half < 2; ++half) {
         const uint64_t mask = image.mask[r][half];
@@ -349,7 +350,7 @@ bool DrawPointerImage() {
   }
   bool changed = false;
   for (int r = 0; r < kImageRows; ++r) {
-    const int y = pointer.place.row + r;
+    const int y = place.row + r;
     if (!RowOnPage(y)) continue;
     uint8_t* line = page + y * kGraphicsWidth;
     for (int i = 0; i < kImageWidth; ++i) {
@@ -367,7 +368,7 @@ bool DrawPointerImage() {
 
 void DrawPointer() {
   // A pointer drawn again over itself leaves the page as it was: nothing to show anew.
-  if (DrawPointerImage()) Screen.Touch();
+  if (DrawImage(pointer.place, ShownShape(), pointer.colour, pointer.outline)) Screen.Touch();
 }
 
 void PutBackBackground(const PointerPlace& place) {
@@ -394,10 +395,7 @@ void MovePointer(int oldX, int oldY, int newX, int newY, int shape, int colour, 
 
 void DrawPointerImage(int x, int y, int shape, int colour, int outline) {
   if (shape < 0 || shape >= kShapeCount) shape = 0;
-  const PointerPlace place = PlaceOf(x, y);
-  DrawImage(place, kPointerShapes[shape][1], outline);
-  DrawImage(place, kPointerShapes[shape][0], colour);
-  Screen.Touch();
+  if (DrawImage(PlaceOf(x, y), shape, colour, outline)) Screen.Touch();
 }
 
 void SetPointerVisible(int on) {
