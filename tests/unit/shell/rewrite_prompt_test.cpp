@@ -166,6 +166,26 @@ TEST_F(RewritePrompt, FailedSaveShowsItsMessageAndKeepsTheEdits) {
   EXPECT_EQ(ReadAll(dir / "QXMENU.DAT"), kNewText);
 }
 
+// The new text is saved but the previous one could neither become the BAK nor be put back: the
+// prompt says so, then where the previous text is, and the editor ends as after a save.
+TEST_F(RewritePrompt, SaveWithoutItsBakSaysWhatTheDiskHolds) {
+  backupOn = 1;
+  FileOps failing = HostFileOps();
+  failing.rename = [](const std::string& from, const std::string& to) {
+    return from.ends_with(".BAK.tmp") ? EIO : HostFileOps().rename(from, to);
+  };
+  SetFileOps(failing);
+  PostKey(0x1559);  // Y
+  PostKey(0x3420);  // closes the first message
+  PostKey(0x3420);  // and the second
+  EXPECT_EQ(ConfirmRewrite(), 1);
+  EXPECT_EQ(PendingKeyCount(), 0);
+  EXPECT_NE(ScreenRow(9).find(SjisToUtf8("前のデータ：QXMENU.BAK.tmp")), std::string::npos)
+      << ScreenRow(9);
+  EXPECT_EQ(ReadAll(dir / "QXMENU.DAT"), kNewText);
+  EXPECT_EQ(ReadAll(dir / "QXMENU.BAK.tmp"), kOldText);
+}
+
 // ---- a changed batch method ------------------------------------------------------------------------
 
 class BatchRewrite : public RewritePrompt {
