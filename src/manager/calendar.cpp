@@ -99,4 +99,21 @@ void ComputeMonth(int year, int month, CalendarMonth& out) {
   }
 }
 
+bool StepShownMonth(int todayYear, int todayMonth, int& year, int& month, int direction) {
+  if (direction > 0) {
+    if (year != todayYear && !(year > todayYear && month < todayMonth - 1)) return false;
+    if (++month > 12) {
+      month = 1;
+      ++year;
+    }
+    return true;
+  }
+  if (!(year == todayYear && month > todayMonth) && !(year > todayYear)) return false;
+  if (--month < 1) {
+    month = 12;
+    --year;
+  }
+  return true;
+}
+
 }  // namespace qxm

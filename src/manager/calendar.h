@@ -33,4 +33,9 @@ int NationalHolidayDays(int year, int month, int days[3]);
 // Weekdays, cells and holiday kinds of the month; personal marks are left clear.
 void ComputeMonth(int year, int month, CalendarMonth& out);
 
+// The month a ROLL UP (direction +1) or ROLL DOWN (-1) shows after year-month, given today's
+// year and month: only today's month and the eleven after it can be shown, since a month line
+// of the data file carries no year. False, with year and month unchanged, at either end.
+bool StepShownMonth(int todayYear, int todayMonth, int& year, int& month, int direction);
+
 }  // namespace qxm

@@ -6,10 +6,10 @@
 #include "manager/calendar.h"
 #include "manager/holiday_store.h"
 #include "manager/manager_screens.h"
-#include "menu/main_screen.h"
 #include "screen/keyboard.h"
 #include "screen/services.h"
 #include "screen/text_screen.h"
+#include "settings/page.h"
 #include "store/text_store.h"
 #include "ui/frames.h"
 #include "ui/help_viewer.h"
@@ -124,34 +124,13 @@ void MoveCursor(HolidayPage& page, int day) {
   DrawDay(page, page.cursor, 1);
 }
 
-// Only the current month and the eleven after it can be shown: a month line carries no year.
-void StepMonth(HolidayPage& page, int direction) {
-  if (direction > 0) {
-    const bool allowed = page.year == page.todayYear ||
-                         (page.year > page.todayYear && page.month < page.todayMonth - 1);
-    if (!allowed) return;
-    if (++page.month > 12) {
-      page.month = 1;
-      ++page.year;
-    }
-  } else {
-    const bool allowed = (page.year == page.todayYear && page.month > page.todayMonth) ||
-                         page.year > page.todayYear;
-    if (!allowed) return;
-    if (--page.month < 1) {
-      page.month = 12;
-      --page.year;
-    }
-  }
-}
-
 // ROLL UP / ROLL DOWN: the month is stored first; a refused store keeps the month and, as every
 // month change does, reloads it from the file, so unsaved marks of a refused month are dropped.
 void ChangeMonth(HolidayPage& page, int direction) {
   const MonthStore stored = StoreMonthHolidays(page);
   if (stored == MonthStore::kTooMany) ShowLimitMessage();
   const bool refused = stored == MonthStore::kTooMany || stored == MonthStore::kStoreFull;
-  if (!refused) StepMonth(page, direction);
+  if (!refused) StepShownMonth(page.todayYear, page.todayMonth, page.year, page.month, direction);
   LoadMonthHolidays(page);
   page.cursor = 1;
   if (stored == MonthStore::kStoreFull) {
@@ -185,10 +164,7 @@ bool Accept(HolidayPage& page) {
 void Leave() {
   Ui.reShowPointer = 1;
   ShowMousePointer();
-  if (MainScreen.pointerStarted == 1) {
-    MainScreen.pointerStarted = 2;
-    RefreshMousePointer();
-  }
+  DrawPointerOnDirectStart();
 }
 
 }  // namespace

@@ -472,6 +472,12 @@ std::string ResolveDosPath(const std::string& path, bool forCreate) {
   return ResolveComponents(found->second.hostDir, DosComponents(found->second, rest), forCreate);
 }
 
+std::string DiskImageOf(const std::string& hostPath) {
+  for (const auto& [letter, drive] : driveTable.drives)
+    if (drive.image && ImageHoldsHostPath(*drive.image, hostPath)) return ImageFileOf(*drive.image);
+  return {};
+}
+
 std::string DiskWriteRefusal(const std::string& hostPath) {
   for (const auto& [letter, drive] : driveTable.drives)
     if (drive.image && ImageHoldsHostPath(*drive.image, hostPath)) return ImageWriteRefusal(*drive.image);

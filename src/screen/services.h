@@ -38,6 +38,9 @@ std::string DriveCurrentDir(char letter);
 // mounted or a component is missing (for a create: one other than the last).
 std::string ResolveDosPath(const std::string& path, bool forCreate);
 
+// The image file that holds a host path as ResolveDosPath gave it; empty on a directory drive.
+std::string DiskImageOf(const std::string& hostPath);
+
 // ---- saving into disk images ------------------------------------------------------------------
 // Empty when the host path (as ResolveDosPath gave it) may be written; else why the disk it lies
 // on cannot be (Shift-JIS, for a message line).

@@ -252,8 +252,8 @@ void CheckSectionHeaders(const LineMap& lines, Report& report) {
   for (int anchor = 0; anchor < 7; ++anchor) {
     const char* header = kSectionHeaders[anchor];
     if (kInsertedBefore[anchor] != nullptr && LinesWithKey(lines, header).empty())
-      report.AtLine(1, "no section header " + Quoted(header) + ": " + kInsertedBefore[anchor] +
-                           " that are missing are inserted at the start of the text");
+      report.AtLine(1, "no section header " + Quoted(header) + ": settings inserted before it (" +
+                           kInsertedBefore[anchor] + ") go to the start of the text instead");
   }
   // The batch submenu offers the front-end-processor registration only when this line is found.
   if (FindLineIn(lines, kSectionHeaders[6]) == 0)
@@ -409,33 +409,48 @@ void CheckFepBlocks(const LineMap& lines, Report& report) {
 
 // ---- list blocks ----------------------------------------------------------------------------------
 
+// A list is the lines between its top line and the first end line after it. Without that end
+// line nothing is read, and storing the list closes it right after the top line (the lines that
+// followed stay). An end line without a top line is read as nothing; what storing does then
+// differs by list.
 void CheckListBlocks(const LineMap& lines, Report& report) {
   struct ListMarkers {
     const char* top;
     const char* end;
     const char* what;
+    const char* strayEnd;  // what storing the list does when only the end line exists
   };
+  static const std::string kPaletteStray =
+      std::string("a saved set makes a new block before ") + Quoted(kSectionHeaders[1]) +
+      " and this line stays";
+  static const std::string kSaverStray =
+      std::string("storing the list makes a new block before ") + Quoted(kSectionHeaders[2]) +
+      " and this line stays";
   static const ListMarkers kLists[] = {
-      {"COL_DATA_TOP:", "COL_DATA_END:", "the palette sets"},
-      {"SAVER_PRO_TOP:", "SAVER_PRO_END:", "the screen-saver list"},
-      {"ADD_LIST_TOP", "ADD_LIST_END", "the address-book files"},
-      {"DIAL_LIST_TOP", "DIAL_LIST_END", "the memory dial"},
-      {"APLLI_LIST_TOP", "APLLI_LIST_END", "the external programs"},
-      {"PK_LIST_TOP", "PK_LIST_END", "the pager dial"},
-      {"PK_MES_TOP", "PK_MES_END", "the pager messages"},
+      {"COL_DATA_TOP:", "COL_DATA_END:", "the palette sets", kPaletteStray.c_str()},
+      {"SAVER_PRO_TOP:", "SAVER_PRO_END:", "the screen-saver list", kSaverStray.c_str()},
+      {"ADD_LIST_TOP", "ADD_LIST_END", "the address-book files", nullptr},
+      {"DIAL_LIST_TOP", "DIAL_LIST_END", "the memory dial", nullptr},
+      {"APLLI_LIST_TOP", "APLLI_LIST_END", "the external programs", nullptr},
+      {"PK_LIST_TOP", "PK_LIST_END", "the pager dial", nullptr},
+      {"PK_MES_TOP", "PK_MES_END", "the pager messages", nullptr},
   };
+  const TextBlock& data = lines.Block();
   for (const ListMarkers& list : kLists) {
-    const int top = FirstLineWithKey(lines, list.top);
-    const int end = FirstLineWithKey(lines, list.end);
-    if (top < 0 && end < 0) continue;
-    const std::string what = list.what;
-    const std::string top_ = list.top, end_ = list.end, unread = ": the editor does not read " + what;
-    if (top < 0)
-      report.AtOffset(end, end_ + " without " + top_ + " before it" + unread);
-    else if (end < 0)
-      report.AtOffset(top, top_ + " without " + end_ + " after it" + unread);
-    else if (end < top)
-      report.AtOffset(end, end_ + " stands before " + top_ + unread);
+    const std::string top = list.top, end = list.end, what = list.what;
+    const int topLine = FirstLineWithKey(lines, top);
+    if (topLine >= 0) {
+      if (FirstLineWithKey(lines, end, NextLine(data, topLine)) >= 0) continue;
+      report.AtOffset(topLine, top + " has no " + end + " after it: the editor does not read " +
+                                   what + "; storing them closes the list right after this line");
+      continue;
+    }
+    const int endLine = FirstLineWithKey(lines, end);
+    if (endLine < 0) continue;
+    report.AtOffset(endLine, end + " without " + top + ": the editor does not read " + what + "; " +
+                                 (list.strayEnd != nullptr
+                                      ? std::string(list.strayEnd)
+                                      : "storing them puts a new " + top + " line before this one"));
   }
 }
 
@@ -513,15 +528,22 @@ struct LoadedText {
   CheckedText text;
 };
 
+// How the report names a file: its host path, or on a disk image the image and the DOS path in it.
+std::string ReportName(const std::string& dosPath, const std::string& hostPath) {
+  const std::string image = DiskImageOf(hostPath);
+  return image.empty() ? hostPath : image + "[" + SjisToUtf8(dosPath) + "]";
+}
+
 // Loads a companion file as the editor would, with its capacity; an empty name when unreadable.
-void LoadCompanion(const std::string& hostPath, int capacity, LoadedText& loaded) {
+void LoadCompanion(const std::string& dosPath, int capacity, LoadedText& loaded) {
+  const std::string hostPath = ResolveDosPath(dosPath, false);
   loaded.storage.assign(capacity + 16, '\0');
   loaded.text.block = TextBlock{loaded.storage.data(), capacity, -1};
   if (hostPath.empty() || LoadFile(hostPath, loaded.text.block, &loaded.text.truncated) == 0) return;
   std::error_code error;
   const auto size = std::filesystem::file_size(hostPath, error);
   loaded.text.fileSize = error ? loaded.text.block.Size() : static_cast<int>(size);
-  loaded.text.name = hostPath;
+  loaded.text.name = ReportName(dosPath, hostPath);
 }
 
 void CheckCompanion(const CheckedText& text, int capacity, FileRole role, std::vector<CheckFinding>& out,
@@ -573,12 +595,12 @@ int RunCheck(const std::vector<std::string>& arguments) {
   RecountMenu();
 
   LoadedText definition, help, batch;
-  LoadCompanion(ResolveDosPath(DefinitionFileDosPath(), false), kDefinitionCapacity, definition);
-  LoadCompanion(ResolveDosPath(ShellState.programDir + "\\QXMCUST.HLP", false), kHelpCapacity, help);
-  LoadCompanion(ResolveDosPath(CallerBatchPath(), false), kBatchCapacity, batch);
+  LoadCompanion(DefinitionFileDosPath(), kDefinitionCapacity, definition);
+  LoadCompanion(ShellState.programDir + "\\QXMCUST.HLP", kHelpCapacity, help);
+  LoadCompanion(CallerBatchPath(), kBatchCapacity, batch);
 
-  const std::vector<CheckFinding> findings =
-      CheckLoadedFiles(ShellState.dataHostPath, definition.text, help.text, batch.text);
+  const std::vector<CheckFinding> findings = CheckLoadedFiles(
+      ReportName(ShellState.dataPath, ShellState.dataHostPath), definition.text, help.text, batch.text);
   for (const CheckFinding& finding : findings) std::fputs(FormatFinding(finding).c_str(), stdout);
   std::fflush(stdout);
   return findings.empty() ? 0 : 1;

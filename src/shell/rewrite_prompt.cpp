@@ -47,6 +47,9 @@ int Rewrite() {
     ShowMessage(result.message.c_str());
     return 0;
   }
+  // Saved, yet without the BAK: what the disk now holds.
+  if (!result.message.empty()) ShowMessage(result.message.c_str());
+  if (!result.detail.empty()) ShowMessage(result.detail.c_str());
   // What went to a disk image's files reaches the image only here, whole or not at all.
   std::string message;
   if (SaveImageDrives(message)) return 1;

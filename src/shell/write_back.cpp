@@ -25,6 +25,10 @@ constexpr const char* kReadOnly = "データファイルが書き込み禁止で
 constexpr const char* kNoBackup = "バックアップが作れません！";
 constexpr const char* kTooLarge = "データが大きすぎて書き込めません！";
 constexpr const char* kNothingToWrite = "書き込むデータがありません！";
+// The new text is saved, but the previous one could neither become the BAK nor be put back.
+constexpr const char* kSavedWithoutBackup = "データは保存済み、バックアップは作れません";
+constexpr const char* kPreviousTextIn = "前のデータ：";
+constexpr size_t kMessageBytes = 46;
 
 std::string Reason(int error) {
   switch (error) {
@@ -42,6 +46,18 @@ std::string Reason(int error) {
     case ENOENT:
     case ENOTDIR:
       return "(パスなし)";
+    case EISDIR:
+    case ENOTEMPTY:
+      return "(ディレクトリ)";  // a directory in the way of the file's name
+    case EMFILE:
+    case ENFILE:
+      return "(ファイル過多)";  // too many open files
+    case ENAMETOOLONG:
+      return "(名前が長すぎ)";
+    case EBUSY:
+      return "(使用中)";
+    case ELOOP:
+      return "(リンク循環)";
     default:
       return "(エラー" + std::to_string(error % 1000) + ")";
   }
@@ -49,6 +65,14 @@ std::string Reason(int error) {
 
 SaveResult Failure(const char* what, int error) {
   return SaveResult{false, std::string(what) + (error != 0 ? Reason(error) : std::string())};
+}
+
+// The file name of a path, its last bytes when it would not fit a message line after the prefix.
+std::string ShownName(const std::string& path, size_t room) {
+  size_t slash = path.find_last_of('/');
+  std::string name = slash == std::string::npos ? path : path.substr(slash + 1);
+  if (name.size() > room) name = "..." + name.substr(name.size() - (room - 3));
+  return name;
 }
 
 std::string DirectoryOf(const std::string& path) {
@@ -208,10 +232,14 @@ SaveResult WriteBack(const std::string& dataHostPath, const std::string& bakHost
   if (keepBackup) {
     error = ops.rename(previousName, bakHostPath);
     if (error != 0) {
-      // Back to the state before the save: the previous text under the data file's name. Should
-      // that fail too, the previous text stays in its temporary file rather than being lost.
-      (void)ops.rename(previousName, target);
-      return Failure(kNoBackup, error);
+      // Back to the state before the save: the previous text under the data file's name.
+      if (ops.rename(previousName, target) == 0) return Failure(kNoBackup, error);
+      // That failed too: the data file holds the new text, and the previous text stays in its
+      // temporary file rather than being lost. The save has happened; the user is told so and
+      // where the previous text is.
+      const std::string prefix = kPreviousTextIn;
+      return SaveResult{true, kSavedWithoutBackup,
+                        prefix + ShownName(previousName, kMessageBytes - prefix.size())};
     }
   }
   // The renames are in place; a directory that cannot be synced changes nothing about them.

@@ -9,7 +9,11 @@ namespace qxm {
 
 struct SaveResult {
   bool ok = false;
-  std::string message;  // Shift-JIS, at most 46 bytes: what failed, for a dialog line
+  // Shift-JIS, at most 46 bytes each, for a dialog line: what failed. A save that succeeded has
+  // none, except when the previous text could neither become the BAK nor be put back: then the
+  // message says the new text is saved, and detail names the file that holds the previous text.
+  std::string message;
+  std::string detail;
 };
 
 // Writes the DataBuffer to the data file (at a symlink's target, with its permissions), keeping

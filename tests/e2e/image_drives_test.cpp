@@ -343,4 +343,25 @@ TEST_F(ImageDrives, BadImagesAreRefusedBeforeAnythingIsShown) {
   }
 }
 
+// --check reads the files inside an image as the editor does, names them by the image and the
+// DOS path, and leaves the image as it was.
+TEST_F(ImageDrives, CheckReportsFilesInsideTheImage) {
+  const fs::path work = tmp / "build";
+  fs::create_directories(work);
+  const fs::path image = tmp / "disks" / "game.hdm";
+  fs::create_directories(image.parent_path());
+  const std::string floppy =
+      pc98::Floppy2hd(work, {{"QXMENU.DAT", kOldData + "TITLE:あと\r\n"}, {"QXMCUST.HLP", kHelp}});
+  ASSERT_FALSE(floppy.empty());
+  pc98::WriteFile(image, floppy);
+  const RunResult run = RunProgram(tmp, {"--check", "--home=" + image.string()});
+  EXPECT_EQ(run.exitCode, 1) << run.err;
+  const std::string finding = image.string() +
+                              "[A:\\QXMENU.DAT]:9: \"TITLE:あと\" stands after \"END OF QXMENUDAT\": the "
+                              "main screen does not list it\n";
+  EXPECT_NE(run.out.find(qxm::SjisToUtf8(finding)), std::string::npos) << run.out;
+  EXPECT_EQ(pc98::ReadFile(image), floppy);
+  EXPECT_TRUE(Strays(image).empty());
+}
+
 }  // namespace

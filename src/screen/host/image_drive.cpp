@@ -533,6 +533,8 @@ std::string ImageDriveName(const ImageDrive& drive) {
   return drive.file + " (" + ImageFormatName(drive.layout.format) + ")";
 }
 
+std::string ImageFileOf(const ImageDrive& drive) { return drive.file; }
+
 void DiscardImageChanges(ImageDrive& drive) {
   for (const auto& [imagePath, file] : drive.staged) {
     std::error_code ignored;

@@ -52,5 +52,7 @@ void DiscardImageChanges(ImageDrive& drive);
 
 // The image's host path and what it is, for messages.
 std::string ImageDriveName(const ImageDrive& drive);
+// The image's host path as it was given.
+std::string ImageFileOf(const ImageDrive& drive);
 
 }  // namespace qxm

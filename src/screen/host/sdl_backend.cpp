@@ -19,6 +19,7 @@
 #include "screen/host/backends.h"
 #include "screen/host/compositor.h"
 #include "screen/host/keymap.h"
+#include "screen/host/pointer_feed.h"
 #include "screen/host/sdl_keys.h"
 #include "screen/host/sdl_module.h"
 #include "screen/host/sjis.h"
@@ -35,8 +36,6 @@ constexpr int16_t kBeepAmplitude = 4000;
 constexpr int64_t kAudioTailMs = 100;
 // A second close of the window within this time ends the program without saving.
 constexpr int64_t kCloseConfirmMs = 3000;
-// Counts of one interrupt of the bus-mouse interface are signed bytes.
-constexpr int kMaxMotionCount = 127;
 
 // Wall-clock time, so that the wake-ups for the clock fall on its seconds. (<chrono> cannot be
 // compiled with the program's Shift-JIS execution character set.)
@@ -116,7 +115,7 @@ class SdlBackend final : public Backend {
   }
 
   bool Open(const SdlOptions& options, std::string& error) {
-    SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "nearest");
+    SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, options.smoothScaling ? "linear" : "nearest");
     SDL_SetHint(SDL_HINT_IME_INTERNAL_EDITING, "1");
     SDL_SetHint(SDL_HINT_IME_SHOW_UI, "1");
     SDL_SetHint(SDL_HINT_VIDEO_ALLOW_SCREENSAVER, "1");
@@ -159,6 +158,9 @@ class SdlBackend final : public Backend {
     if (window_ && !renderer_) renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_SOFTWARE);
     if (renderer_) {
       SDL_RenderSetLogicalSize(renderer_, kFrameWidth, kFrameHeight);
+      // Nearest-neighbour at a fractional scale makes some logical pixels 2 host pixels and some
+      // 3, so strokes and frame lines change thickness across the screen.
+      SDL_RenderSetIntegerScale(renderer_, options.smoothScaling ? SDL_FALSE : SDL_TRUE);
       texture_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_XRGB8888, SDL_TEXTUREACCESS_STREAMING, kFrameWidth,
                                    kFrameHeight);
     }
@@ -182,9 +184,11 @@ class SdlBackend final : public Backend {
     int64_t wake = (now / 1000 + 1) * 1000 + 2;
     if (PhaseMatters(Screen)) wake = std::min(wake, NextPhaseChange(now) + 1);
     if (audio_) wake = std::min(wake, beepEndsAt_ + kAudioTailMs);
-    const int timeout = static_cast<int>(std::clamp<int64_t>(wake - now, 1, 1000));
+    // Button changes held for the next mouse reads are given out first, without waiting.
+    pointer_.BeginInputDemand();
+    const int timeout = pointer_.Holding() ? 0 : static_cast<int>(std::clamp<int64_t>(wake - now, 1, 1000));
     SDL_Event event;
-    if (SDL_WaitEventTimeout(&event, timeout)) {
+    if (timeout == 0 ? SDL_PollEvent(&event) : SDL_WaitEventTimeout(&event, timeout)) {
       Handle(event);
       while (SDL_PollEvent(&event)) Handle(event);
     }
@@ -220,6 +224,8 @@ class SdlBackend final : public Backend {
     SDL_SetTextInputRect(&rect);
     if (!SDL_IsTextInputActive()) SDL_StartTextInput();
   }
+
+  void AfterMouseRead() override { pointer_.AfterMouseRead(); }
 
   void MouseActive(bool on) override {
     mouseActive_ = on;
@@ -353,36 +359,14 @@ class SdlBackend final : public Backend {
   // ---- the mouse -----------------------------------------------------------------------------
   bool MouseInUse() const { return mouseActive_ || Mouse.installed; }
 
-  // Motion counts that bring the PC-98 pointer to the host pointer's place through the driver's
-  // divisors and remainders: count x 8 / divisor pixels a count.
-  static int CountsFor(int target, int position, int divisor, int remainder) {
-    if (divisor <= 0) divisor = 8;
-    const double counts = (static_cast<double>(target - position) * divisor - remainder) / 8.0;
-    return static_cast<int>(std::lround(counts));
-  }
-
   void Follow(int x, int y) {
-    if (!MouseInUse()) return;
-    int dx = CountsFor(x, Mouse.x, Mouse.xDiv, Mouse.xRem);
-    int dy = CountsFor(y, Mouse.y, Mouse.yDiv, Mouse.yRem);
-    const bool left = Mouse.left != 0, right = Mouse.right != 0;
-    while (dx != 0 || dy != 0) {
-      const int stepX = std::clamp(dx, -kMaxMotionCount, kMaxMotionCount);
-      const int stepY = std::clamp(dy, -kMaxMotionCount, kMaxMotionCount);
-      MouseInterrupt(stepX, stepY, left, right);
-      dx -= stepX;
-      dy -= stepY;
-    }
+    if (MouseInUse()) pointer_.Motion(x, y);
   }
 
   void Button(const SDL_MouseButtonEvent& event) {
     if (!MouseInUse()) return;
     if (event.button != SDL_BUTTON_LEFT && event.button != SDL_BUTTON_RIGHT) return;
-    Follow(event.x, event.y);
-    const bool down = event.type == SDL_MOUSEBUTTONDOWN;
-    const bool left = event.button == SDL_BUTTON_LEFT ? down : Mouse.left != 0;
-    const bool right = event.button == SDL_BUTTON_RIGHT ? down : Mouse.right != 0;
-    MouseInterrupt(0, 0, left, right);
+    pointer_.Button(event.button == SDL_BUTTON_LEFT, event.type == SDL_MOUSEBUTTONDOWN, event.x, event.y);
   }
 
   // The PC-98 has no close button: the editor's own Q and ESC end it. A close request is only
@@ -443,6 +427,7 @@ class SdlBackend final : public Backend {
   bool mouseActive_ = false;
   bool kana_ = false;
   HeldKey held_;
+  PointerFeed pointer_;
   int64_t closeRequestedAt_ = 0;
   bool audioUnavailable_ = false;
   SDL_AudioDeviceID audio_ = 0;

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <ctime>
+#include <string>
 
 namespace qxm {
 namespace {
@@ -110,6 +111,29 @@ TEST(Calendar, AClockFarOutsideTheDosRangeStillGivesAWholeMonth) {
       }
     }
   }
+}
+
+// Every month ROLL UP reaches from today's, then every month ROLL DOWN reaches back from there.
+std::string Walk(int todayYear, int todayMonth, int direction, int& year, int& month) {
+  std::string months;
+  while (StepShownMonth(todayYear, todayMonth, year, month, direction))
+    months += std::to_string(year) + "-" + std::to_string(month) + " ";
+  return months;
+}
+
+TEST(Calendar, RollingReachesTodaysMonthAndTheElevenAfterIt) {
+  int year = 1995, month = 6;
+  EXPECT_EQ(Walk(1995, 6, +1, year, month),
+            "1995-7 1995-8 1995-9 1995-10 1995-11 1995-12 1996-1 1996-2 1996-3 1996-4 1996-5 ");
+  EXPECT_EQ(Walk(1995, 6, -1, year, month),
+            "1996-4 1996-3 1996-2 1996-1 1995-12 1995-11 1995-10 1995-9 1995-8 1995-7 1995-6 ");
+  EXPECT_EQ(year * 100 + month, 199506);
+  year = 2026, month = 1;
+  EXPECT_EQ(Walk(2026, 1, +1, year, month), "2026-2 2026-3 2026-4 2026-5 2026-6 2026-7 2026-8 2026-9 "
+                                              "2026-10 2026-11 2026-12 2027-1 ");
+  year = 2026, month = 12;
+  EXPECT_EQ(Walk(2026, 12, +1, year, month), "2027-1 2027-2 2027-3 2027-4 2027-5 2027-6 2027-7 2027-8 "
+                                               "2027-9 2027-10 2027-11 ");
 }
 
 }  // namespace

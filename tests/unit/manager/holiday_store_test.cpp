@@ -47,12 +47,21 @@ TEST(HolidayStore, BadDayNumbersAreIgnoredOnLoadAndVanishWhenStored) {
   EXPECT_EQ(DataText(), Crlf("SETHOLIDAY4\t5:7:12\nEND\n"));
 }
 
-TEST(HolidayStore, AValueLongerThanALineHoldsIsReadToItsLimitWithoutACutNumber) {
+TEST(HolidayStore, LongValuesAreReadWithoutACutNumberAndMoreThanTwentyDaysAllShow) {
   // 126 bytes of "3:" and then "25": the limit of 127 bytes falls inside the 25.
   std::string days;
   for (int i = 0; i < 63; ++i) days += "3:";
   ASSERT_TRUE(SetDataText(Crlf("SETHOLIDAY6\t" + days + "25:26\n")));
   EXPECT_EQ(Load(6), (std::vector<int>{3}));
+
+  // More than twenty stored days all show; storing them again is refused until some go.
+  std::string many = "1";
+  for (int d = 2; d <= 25; ++d) many += ":" + std::to_string(d);
+  ASSERT_TRUE(SetDataText(Crlf("SETHOLIDAY7\t" + many + "\n")));
+  int personal[32];
+  ASSERT_TRUE(LoadMonthDays(7, personal));
+  EXPECT_EQ(Marked(personal).size(), 25u);
+  EXPECT_EQ(StoreMonthDays(7, personal, 31), MonthStore::kTooMany);
 }
 
 TEST(HolidayStore, StoringWritesTheMarkedDaysOfTheMonthInOrderUpToTwenty) {

@@ -97,8 +97,8 @@ TEST(DataCheck, EachKindOfFindingNamesItsLine) {
       {"lone CR", {{"\tDIR\r\n", "\tDIR\rX\r\n"}},
        {"DAT:26: lone CR, taken as a line end (1 in all): a save writes CR LF"}},
       {"section header missing", {{";★ＭＥＮＵ用のマウス設定\r\n", ""}},
-       {"DAT:1: no section header \";★ＭＥＮＵ用のマウス設定\": the environment settings that are "
-        "missing are inserted at the start of the text"}},
+       {"DAT:1: no section header \";★ＭＥＮＵ用のマウス設定\": settings inserted before it (the "
+        "environment settings) go to the start of the text instead"}},
       {"FEP header missing", {{"【ＦＥＰデーター】\r\n", ""}},
        {"DAT:1: no line \"【ＦＥＰデーター】\": the batch settings offer no front-end-processor "
         "registration"}},
@@ -133,11 +133,18 @@ TEST(DataCheck, EachKindOfFindingNamesItsLine) {
        {"DAT:22: QXFEP12: front-end processors are numbered 0-9; the editor takes this line for "
         "number 1's header"}},
       {"palette-set end before start", {{"TITLE_COLOR\t7\r\n", "TITLE_COLOR\t7\r\nCOL_DATA_END:\r\nCOL_DATA_TOP:\r\n"}},
-       {"DAT:3: COL_DATA_END: stands before COL_DATA_TOP:: the editor does not read the palette sets"}},
+       {"DAT:4: COL_DATA_TOP: has no COL_DATA_END: after it: the editor does not read the palette "
+        "sets; storing them closes the list right after this line"}},
+      {"palette-set end alone", {{"TITLE_COLOR\t7\r\n", "TITLE_COLOR\t7\r\nCOL_DATA_END:\r\n"}},
+       {"DAT:3: COL_DATA_END: without COL_DATA_TOP:: the editor does not read the palette sets; a "
+        "saved set makes a new block before \"★【動作環境の設定】\" and this line stays"}},
       {"saver list without its end", {{"TITLE_COLOR\t7\r\n", "TITLE_COLOR\t7\r\nSAVER_PRO_TOP:\r\n"}},
-       {"DAT:3: SAVER_PRO_TOP: without SAVER_PRO_END: after it: the editor does not read the screen-saver list"}},
+       {"DAT:3: SAVER_PRO_TOP: has no SAVER_PRO_END: after it: the editor does not read the "
+        "screen-saver list; storing them closes the list right after this line"}},
       {"list end without its start", {{"TITLE_COLOR\t7\r\n", "TITLE_COLOR\t7\r\nDIAL_LIST_END\r\n"}},
-       {"DAT:3: DIAL_LIST_END without DIAL_LIST_TOP before it: the editor does not read the memory dial"}},
+       {"DAT:3: DIAL_LIST_END without DIAL_LIST_TOP: the editor does not read the memory dial; "
+        "storing them puts a new DIAL_LIST_TOP line before this one"}},
+      {"a whole list is fine", {{"TITLE_COLOR\t7\r\n", "TITLE_COLOR\t7\r\nPK_MES_TOP\r\nA;B\r\nPK_MES_END\r\n"}}, {}},
       {"month line missing", {{"SETHOLIDAY3\t\r\n", ""}},
        {"DAT:7: no SETHOLIDAY3 line: the holiday calendar cannot store that month's holidays"}},
       {"month 10 before month 1",

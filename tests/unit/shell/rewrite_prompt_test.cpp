@@ -166,6 +166,26 @@ TEST_F(RewritePrompt, FailedSaveShowsItsMessageAndKeepsTheEdits) {
   EXPECT_EQ(ReadAll(dir / "QXMENU.DAT"), kNewText);
 }
 
+// The new text is saved but the previous one could neither become the BAK nor be put back: the
+// prompt says so, then where the previous text is, and the editor ends as after a save.
+TEST_F(RewritePrompt, SaveWithoutItsBakSaysWhatTheDiskHolds) {
+  backupOn = 1;
+  FileOps failing = HostFileOps();
+  failing.rename = [](const std::string& from, const std::string& to) {
+    return from.ends_with(".BAK.tmp") ? EIO : HostFileOps().rename(from, to);
+  };
+  SetFileOps(failing);
+  PostKey(0x1559);  // Y
+  PostKey(0x3420);  // closes the first message
+  PostKey(0x3420);  // and the second
+  EXPECT_EQ(ConfirmRewrite(), 1);
+  EXPECT_EQ(PendingKeyCount(), 0);
+  EXPECT_NE(ScreenRow(9).find(SjisToUtf8("前のデータ：QXMENU.BAK.tmp")), std::string::npos)
+      << ScreenRow(9);
+  EXPECT_EQ(ReadAll(dir / "QXMENU.DAT"), kNewText);
+  EXPECT_EQ(ReadAll(dir / "QXMENU.BAK.tmp"), kOldText);
+}
+
 // ---- a changed batch method ------------------------------------------------------------------------
 
 class BatchRewrite : public RewritePrompt {
@@ -274,6 +294,20 @@ TEST_F(BatchRewrite, LongCallerKeptWhole) {
       << caller << "A:\\MENU.BAT\r\n" << tail;
   EXPECT_EQ(Run({0x1559, 0x1559}), 1);
   EXPECT_EQ(ReadAll(dir / "MENU.BAT"), caller + "A:\\QXBASE.BAT\r\n" + tail);
+}
+
+// A base batch name that is empty or holds a "/" names no DOS file: message 1, nothing written.
+TEST_F(BatchRewrite, BaseBatchWithoutADosNameIsNotWritten) {
+  for (const char* name : {"", "../ESCAPE.BAT"}) {
+    SCOPED_TRACE(name);
+    std::strcpy(BatchSettings.batName, name);
+    LoadedBatch.tmpBatName[0] = '\0';
+    EXPECT_EQ(Run({0x1559, 0x1559, 0x3420}), 0);
+    EXPECT_EQ(ScreenRow(9).substr(31), SjisToUtf8("バッチファイルが出力できません"));
+    EXPECT_EQ(ReadAll(dir / "MENU.BAT"), kOldCaller);
+    EXPECT_EQ(ReadAll(dir / "QXMENU.DAT"), kOldText);
+    EXPECT_FALSE(fs::exists(dir.parent_path() / "ESCAPE.BAT"));
+  }
 }
 
 }  // namespace

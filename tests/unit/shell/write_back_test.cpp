@@ -237,12 +237,26 @@ std::map<std::string, std::string> ExpectedFiles(const Scenario& s, bool saved) 
   return files;
 }
 
-void CheckMessage(const SaveResult& result) {
-  if (result.ok) {
-    EXPECT_TRUE(result.message.empty());
-  } else {
+constexpr const char* kSavedWithoutBackup = "データは保存済み、バックアップは作れません";
+constexpr const char* kPreviousTextIn = "前のデータ：";
+
+void CheckMessage(const Outcome& outcome) {
+  const SaveResult& result = outcome.result;
+  EXPECT_LE(result.message.size(), 46u) << result.message;
+  EXPECT_LE(result.detail.size(), 46u) << result.detail;
+  if (!result.ok) {
     EXPECT_FALSE(result.message.empty());
-    EXPECT_LE(result.message.size(), 46u) << result.message;
+    EXPECT_TRUE(result.detail.empty());
+  } else if (result.message.empty()) {
+    EXPECT_TRUE(result.detail.empty());
+  } else {
+    // Saved without its BAK: the detail names the file that holds the previous text.
+    EXPECT_EQ(result.message, kSavedWithoutBackup);
+    const std::string prefix = kPreviousTextIn;
+    ASSERT_EQ(result.detail.rfind(prefix, 0), 0u) << result.detail;
+    const auto previous = outcome.files.find(result.detail.substr(prefix.size()));
+    ASSERT_NE(previous, outcome.files.end()) << result.detail;
+    EXPECT_EQ(previous->second, kOldData);
   }
 }
 
@@ -268,7 +282,7 @@ TEST(WriteBackFaults, EachCallFailingOnceLosesNothing) {
       if (savedWithoutFault) {
         ASSERT_TRUE(outcome.result.ok);
       }
-      CheckMessage(outcome.result);
+      CheckMessage(outcome);
       // The directory holds exactly the old state or exactly the new one: no temporary file,
       // no half-written data file, the old BAK replaced only by a save that succeeded.
       EXPECT_EQ(outcome.files, ExpectedFiles(s, outcome.result.ok));
@@ -290,7 +304,7 @@ TEST(WriteBackFaults, EveryCallFailingFromTheNthOnStillKeepsATextUnderTheDataNam
       SCOPED_TRACE("failing from call " + std::to_string(n));
       Outcome outcome = RunSave(s, n, true);
       savedWithoutFault = plan.calls < n;
-      CheckMessage(outcome.result);
+      CheckMessage(outcome);
       const std::string newText = WriteBackText(DataBuffer);
       if (outcome.result.ok) {
         EXPECT_EQ(outcome.data, newText);
@@ -315,14 +329,52 @@ TEST(WriteBackFaults, MessageSaysWhatFailed) {
   const Scenario plain{"plain"};
   // Call 1 resolves the path, 2 reads its status, 3 checks it may be written, 4 creates the
   // temporary file, 5 writes it.
-  Outcome full = RunSave(plain, 5, false, ENOSPC);
-  EXPECT_FALSE(full.result.ok);
-  EXPECT_EQ(full.result.message, "データファイルが書き込めません！(容量不足)");
-  Outcome create = RunSave(plain, 4, false, EACCES);
-  EXPECT_EQ(create.result.message, "データファイルが書き込めません！(権限なし)");
-  Outcome odd = RunSave(plain, 4, false, ENAMETOOLONG);
-  EXPECT_EQ(odd.result.message,
-            "データファイルが書き込めません！(エラー" + std::to_string(ENAMETOOLONG) + ")");
+  const struct {
+    int call, error;
+    std::string message;
+  } cases[] = {
+      {5, ENOSPC, "データファイルが書き込めません！(容量不足)"},
+      {4, EACCES, "データファイルが書き込めません！(権限なし)"},
+      {4, EMFILE, "データファイルが書き込めません！(ファイル過多)"},
+      {4, ENAMETOOLONG, "データファイルが書き込めません！(名前が長すぎ)"},
+      {4, EISDIR, "データファイルが書き込めません！(ディレクトリ)"},
+      // The rarer causes keep their number.
+      {4, EXDEV, "データファイルが書き込めません！(エラー" + std::to_string(EXDEV) + ")"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.message);
+    Outcome outcome = RunSave(plain, c.call, false, c.error);
+    EXPECT_FALSE(outcome.result.ok);
+    EXPECT_EQ(outcome.result.message, c.message);
+    CheckMessage(outcome);
+  }
+}
+
+// The previous text can neither become the BAK nor go back under the data file's name: the new
+// text is saved, and the user is told so and where the previous text is, not that nothing
+// changed.
+TEST(WriteBackFaults, BakAndPutBackBothFailingSaysWhatTheDiskHolds) {
+  test::ScratchDir dir;
+  test::WriteHostFile(dir / "QXMENU.DAT", kOldData);
+  test::WriteHostFile(dir / "QXMENU.BAK", kOldBak);
+  ASSERT_TRUE(SetDataText(kNewText));
+  FileOps ops = HostFileOps();
+  ops.rename = [](const std::string& from, const std::string& to) {
+    return from.ends_with(".BAK.tmp") ? EIO : HostFileOps().rename(from, to);
+  };
+  SetFileOps(ops);
+  Outcome outcome;
+  outcome.result = WriteBack((dir / "QXMENU.DAT").string(), (dir / "QXMENU.BAK").string(), true);
+  ResetFileOps();
+  outcome.files = Listing(dir.path);
+  EXPECT_TRUE(outcome.result.ok);
+  EXPECT_EQ(outcome.result.message, kSavedWithoutBackup);
+  EXPECT_EQ(outcome.result.detail, std::string(kPreviousTextIn) + "QXMENU.BAK.tmp");
+  EXPECT_EQ(outcome.files, (std::map<std::string, std::string>{
+                               {"QXMENU.DAT", WriteBackText(DataBuffer)},
+                               {"QXMENU.BAK", kOldBak},
+                               {"QXMENU.BAK.tmp", kOldData}}));
+  CheckMessage(outcome);
 }
 
 // ---- the file system's own cases -------------------------------------------------------------------
@@ -369,6 +421,18 @@ TEST(WriteBack, TextTheStartUpWouldRefuseIsNotWritten) {
   ASSERT_TRUE(SetDataText(full));
   test::ScratchDir dir;
   EXPECT_TRUE(WriteBack((dir / "QXMENU.DAT").string(), (dir / "QXMENU.BAK").string(), true).ok);
+}
+
+// A directory where the BAK should be: the save is undone and the cause named in words.
+TEST(WriteBack, DirectoryInThePlaceOfTheBakIsNamed) {
+  test::ScratchDir dir;
+  test::WriteHostFile(dir / "QXMENU.DAT", kOldData);
+  fs::create_directory(dir / "QXMENU.BAK");
+  ASSERT_TRUE(SetDataText(kNewText));
+  SaveResult result = WriteBack((dir / "QXMENU.DAT").string(), (dir / "QXMENU.BAK").string(), true);
+  EXPECT_FALSE(result.ok);
+  EXPECT_EQ(result.message, "バックアップが作れません！(ディレクトリ)");
+  EXPECT_EQ(Listing(dir.path), (std::map<std::string, std::string>{{"QXMENU.DAT", kOldData}}));
 }
 
 TEST(WriteBack, BakNamingTheDataFileItselfIsNoBackup) {
