@@ -73,6 +73,8 @@ TtyInput Character(const TermKeyKey& key, int flags) {
   const long cp = key.code.codepoint;
   if (cp == static_cast<long>(kYenSign) || (cp >= 0x20 && cp < 0x7F)) {
     const char character = cp == static_cast<long>(kYenSign) ? '\\' : static_cast<char>(cp);
+    // Terminals send CTRL+H (0x08) for Backspace as often as DEL.
+    if ((flags & kCtrlFlag) && character == 'h' && !(flags & kShiftFlag)) return Key(scan::kBackspace, 0);
     if (flags & kCtrlFlag) {
       // CTRL with a key of the main block: its control code (C-Y is 0x1519).
       if (const auto scanCode = ScanCodeForCharacter(character)) return Key(*scanCode, flags & (kCtrlFlag | kGrphFlag));
