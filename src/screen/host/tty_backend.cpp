@@ -202,7 +202,6 @@ class TtyBackend final : public Backend {
       error = "cannot read keys from the terminal (libtermkey refused it)";
       return false;
     }
-    termkey_set_waittime(termkey_, kEscapeWaitMs);
     termkey_set_buffer_size(termkey_, kTermKeyBuffer);
     int pipeFds[2];
     if (pipe2(pipeFds, O_CLOEXEC | O_NONBLOCK) != 0) {
@@ -353,7 +352,8 @@ class TtyBackend final : public Backend {
     const int64_t now = WallMilliseconds();
     int64_t wake = (now / 1000 + 1) * 1000 + 2;
     if (picture_->anyBlink && !small_) wake = std::min(wake, NextPhaseChange(now) + 1);
-    if (escapePending_) wake = std::min(wake, now + termkey_get_waittime(termkey_));
+    if (escapePending_ || filter_.Holding()) wake = std::min(wake, lastInput_ + kEscapeWaitMs);
+    if (!toPush_.empty()) wake = now;
     if (pasting_) wake = std::min(wake, lastInput_ + kPasteQuietMs);
     const int timeout = static_cast<int>(std::clamp<int64_t>(wake - now, 0, 1000));
     pollfd fds[2] = {{Term.in, POLLIN, 0}, {Term.wakeRead, POLLIN, 0}};
@@ -362,23 +362,26 @@ class TtyBackend final : public Backend {
     if (ready > 0 && (fds[0].revents & (POLLIN | POLLHUP | POLLERR))) {
       ReadInput(fds[0].revents);
     } else {
-      if (escapePending_) {
-        // A lone ESC (or the start of a sequence that never came whole): take what is there.
+      if (filter_.Holding() && WallMilliseconds() - lastInput_ >= kEscapeWaitMs) {
+        // A lone ESC (or the start of a sequence that never came whole).
+        filter_.Flush(toPush_);
+      }
+      PushAndTake();
+      if (escapePending_ && toPush_.empty()) {
         TermKeyKey key;
         escapePending_ = false;
-        if (termkey_getkey_force(termkey_, &key) == TERMKEY_RES_KEY) Take(key);
-        TakeKeys();
+        while (termkey_getkey_force(termkey_, &key) == TERMKEY_RES_KEY) Take(key);
       }
       if (pasting_ && WallMilliseconds() - lastInput_ >= kPasteQuietMs) EndPaste();
     }
   }
 
   void ReadInput(short events) {
-    if (pending_.size() >= kPendingLimit) return;
-    const size_t room = termkey_get_buffer_remaining(termkey_);
+    PushAndTake();
+    if (pending_.size() >= kPendingLimit || toPush_.size() >= kTermKeyBuffer) return;
     char bytes[kTermKeyBuffer];
-    const ssize_t n = room > 0 ? read(Term.in, bytes, std::min(room, sizeof bytes)) : 0;
-    if (room > 0 && (n == 0 || (n < 0 && errno != EINTR && errno != EAGAIN))) {
+    const ssize_t n = read(Term.in, bytes, sizeof bytes);
+    if (n == 0 || (n < 0 && errno != EINTR && errno != EAGAIN)) {
       // The terminal is gone: end as its hang-up does.
       RestoreTerminal(false);
       raise(SIGHUP);
@@ -386,7 +389,18 @@ class TtyBackend final : public Backend {
     }
     if (n > 0) {
       lastInput_ = WallMilliseconds();
-      termkey_push_bytes(termkey_, bytes, static_cast<size_t>(n));
+      filter_.Filter(bytes, static_cast<size_t>(n), toPush_);
+    }
+    PushAndTake();
+  }
+
+  // The filtered bytes into libtermkey as far as it takes them, and the keys out.
+  void PushAndTake() {
+    while (!toPush_.empty()) {
+      const size_t pushed = termkey_push_bytes(termkey_, toPush_.data(), toPush_.size());
+      if (pushed == 0 || pushed == static_cast<size_t>(-1)) break;
+      toPush_.erase(0, pushed);
+      TakeKeys();
     }
     TakeKeys();
   }
@@ -548,6 +562,8 @@ class TtyBackend final : public Backend {
   int64_t lastInput_ = 0;
   int64_t lastBeep_ = 0;
   std::deque<PendingKey> pending_;
+  TermInputFilter filter_;
+  std::string toPush_;  // filtered bytes libtermkey has not taken yet
   struct sigaction previous_[std::size(kEndingSignals)] {};
   struct sigaction previousResize_ {};
   stack_t altStack_{};

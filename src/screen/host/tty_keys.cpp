@@ -39,6 +39,9 @@ constexpr SymKey kSymKeys[] = {
 constexpr unsigned kYenSign = 0xA5, kReplacement = 0xFFFD;
 constexpr unsigned kHalfWidthFirst = 0xFF61, kHalfWidthLast = 0xFF9F;
 constexpr int kCsiPasteStart = 200, kCsiPasteEnd = 201;
+constexpr size_t kLongestSequence = 64;
+constexpr char kLoneEscape[] = "\x1b[27u";
+constexpr int kLongestString = 512;
 
 int FlagsOf(int modifiers) {
   int flags = 0;
@@ -166,6 +169,136 @@ TtyInput TranslateTermKey(TermKey* termkey, const TermKeyKey& key) {
     default:
       return {};
   }
+}
+
+void TermInputFilter::Filter(const char* bytes, size_t count, std::string& out) {
+  for (size_t i = 0; i < count; ++i) Take(static_cast<unsigned char>(bytes[i]), out);
+}
+
+// First the bytes: UTF-8 characters whole, an 8-bit CSI as ESC [, nothing of the rest.
+void TermInputFilter::Take(unsigned char byte, std::string& out) {
+  if (skip_ > 0) {
+    --skip_;
+    return;
+  }
+  if (continuation_ > 0) {
+    if ((byte & 0xC0) == 0x80) {
+      character_ += static_cast<char>(byte);
+      if (--continuation_ == 0) {
+        for (char c : character_) Sequence(static_cast<unsigned char>(c), out);
+        character_.clear();
+      }
+      return;
+    }
+    // The character is cut short: it goes, the byte counts.
+    character_.clear();
+    continuation_ = 0;
+  }
+  if (byte == 0x9B) {
+    Sequence(0x1B, out);
+    Sequence('[', out);
+  } else if (byte < 0x80) {
+    Sequence(byte, out);
+  } else if (byte >= 0xC2 && byte <= 0xF4) {
+    character_ = static_cast<char>(byte);
+    continuation_ = byte >= 0xF0 ? 3 : byte >= 0xE0 ? 2 : 1;
+  }
+  // Else a lone continuation byte, a C1 control or a byte UTF-8 never uses: nothing.
+}
+
+// Then the control sequences: only whole ones go on, so that libtermkey never waits for the
+// rest of one and nothing dropped can join an ESC before it with what comes after. An ESC that
+// starts nothing goes on in the one form that cannot join anything, CSI 27 u.
+void TermInputFilter::Sequence(unsigned char byte, std::string& out) {
+  switch (state_) {
+    case kText:
+      if (byte == 0x1B) state_ = kEscape;
+      else out += static_cast<char>(byte);
+      return;
+    case kEscape:
+      switch (byte) {
+        case '[':
+          held_ = "\x1b[";
+          state_ = kCsi;
+          broken_ = false;
+          return;
+        case 'O':
+          state_ = kSs3;
+          return;
+        case 0x1B:
+          out += kLoneEscape;
+          return;
+        case 'P': case ']': case '_': case '^': case 'X':
+          // A string (DCS, OSC and the like): a terminal sends one only as a reply, and the
+          // program asks for none. It goes whole, up to its end (BEL or ESC \\).
+          state_ = kString;
+          stringLength_ = 0;
+          return;
+        default:
+          // ESC with a character: ALT with that key.
+          out += '\x1b';
+          out += static_cast<char>(byte);
+          state_ = kText;
+          return;
+      }
+    case kString:
+    case kStringEscape:
+      if (byte == 0x07 || (state_ == kStringEscape && byte == '\\') || ++stringLength_ > kLongestString) {
+        state_ = kText;
+        return;
+      }
+      state_ = byte == 0x1B ? kStringEscape : kString;
+      return;
+    case kSs3:
+      state_ = kText;
+      if (byte >= 0x40 && byte <= 0x7E) {
+        out += "\x1bO";
+        out += static_cast<char>(byte);
+        return;
+      }
+      out += kLoneEscape;
+      out += 'O';
+      Sequence(byte, out);
+      return;
+    case kCsi:
+      // libtermkey takes every byte up to one of 0x40-0x7F into the sequence, as here.
+      if (byte >= 0x40 && byte <= 0x7F) {
+        if (byte == 'M' && held_.size() == 2) {
+          // The old mouse report: three raw bytes follow, which libtermkey would read as
+          // UTF-8 and so past the report's end. Reports come in the SGR form asked for; an old
+          // one is dropped whole.
+          skip_ = 3;
+          broken_ = true;
+        }
+        // Of the other mouse reports, libtermkey reads the SGR form (ESC [ < ... M) well only.
+        if (byte == 'M' && held_[2] != '<') broken_ = true;
+        if (!broken_) {
+          out += held_;
+          out += static_cast<char>(byte);
+        }
+        held_.clear();
+        state_ = kText;
+        return;
+      }
+      // Parameters (0x30-0x3F) only: an intermediate byte, a control or a high byte inside
+      // the sequence, or a sequence longer than any a terminal sends, and it is dropped.
+      if (byte < 0x30 || byte > 0x3F || held_.size() >= kLongestSequence) broken_ = true;
+      else held_ += static_cast<char>(byte);
+      return;
+  }
+}
+
+void TermInputFilter::Flush(std::string& out) {
+  skip_ = 0;
+  character_.clear();
+  continuation_ = 0;
+  if (state_ == kEscape) out += kLoneEscape;
+  if (state_ == kSs3) {
+    out += kLoneEscape;
+    out += 'O';
+  }
+  held_.clear();
+  state_ = kText;
 }
 
 }  // namespace qxm

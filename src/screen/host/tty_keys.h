@@ -36,4 +36,32 @@ TermKey* OpenTermKey(int fd, const char* term);
 
 TtyInput TranslateTermKey(TermKey* termkey, const TermKeyKey& key);
 
+// The terminal's bytes on their way to libtermkey, without the control sequences it cannot take
+// (libtermkey 0.22 crashes on a CSI sequence with an intermediate byte, such as ESC [ " F; no
+// key or report a terminal sends has one, nor a control or high byte inside), without the
+// strings (DCS, OSC) the program never asks for, and with an 8-bit CSI in its 7-bit form; UTF-8
+// characters pass whole, invalid bytes not at all. Kept
+// across reads, since a sequence may arrive in pieces.
+class TermInputFilter {
+ public:
+  // Appends to out what of the bytes may go on; the start of a sequence is held back.
+  void Filter(const char* bytes, size_t count, std::string& out);
+  // The input has gone quiet: a held ESC is the ESC key, a sequence, string or character cut
+  // short is dropped.
+  void Flush(std::string& out);
+  bool Holding() const { return state_ != kText || continuation_ > 0; }
+
+ private:
+  void Take(unsigned char byte, std::string& out);
+  void Sequence(unsigned char byte, std::string& out);
+  enum State { kText, kEscape, kSs3, kCsi, kString, kStringEscape };
+  State state_ = kText;
+  std::string held_;         // the start of a CSI sequence
+  bool broken_ = false;      // the sequence held is not one to pass on: it is dropped
+  std::string character_;    // the start of a UTF-8 character
+  int continuation_ = 0;     // its continuation bytes still due
+  int skip_ = 0;             // raw bytes still to drop
+  int stringLength_ = 0;     // bytes of a string dropped so far
+};
+
 }  // namespace qxm

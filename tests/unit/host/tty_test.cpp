@@ -170,27 +170,32 @@ TEST_F(TtyPictureTest, PainterSendsOnlyWhatChanged) {
 
 // ---- input ----------------------------------------------------------------------------------
 
+// Terminal bytes as the backend reads them: through the filter into libtermkey, the input then
+// quiet (a lone ESC is the ESC key).
 struct Keys {
   Keys() : termkey(OpenTermKey(-1, "xterm-256color")) {}
   ~Keys() {
     if (termkey) termkey_destroy(termkey);
   }
-  // Every input the bytes give, a lone ESC at the end taken when its wait is over.
   std::vector<TtyInput> Read(const std::string& bytes) {
+    std::string filtered;
+    filter.Filter(bytes.data(), bytes.size(), filtered);
+    filter.Flush(filtered);
     std::vector<TtyInput> inputs;
+    TermKeyKey key;
     size_t at = 0;
-    while (at < bytes.size() || termkey_get_buffer_remaining(termkey) < termkey_get_buffer_size(termkey)) {
-      if (at < bytes.size()) at += termkey_push_bytes(termkey, bytes.data() + at, bytes.size() - at);
-      TermKeyKey key;
-      TermKeyResult result;
-      while ((result = termkey_getkey(termkey, &key)) == TERMKEY_RES_KEY) inputs.push_back(TranslateTermKey(termkey, key));
-      if (result == TERMKEY_RES_AGAIN && termkey_getkey_force(termkey, &key) == TERMKEY_RES_KEY)
-        inputs.push_back(TranslateTermKey(termkey, key));
-      if (at >= bytes.size() && result != TERMKEY_RES_AGAIN) break;
+    while (at < filtered.size()) {
+      const size_t pushed = termkey_push_bytes(termkey, filtered.data() + at, filtered.size() - at);
+      if (pushed == 0 || pushed == static_cast<size_t>(-1)) break;
+      at += pushed;
+      while (termkey_getkey(termkey, &key) == TERMKEY_RES_KEY) inputs.push_back(TranslateTermKey(termkey, key));
     }
+    EXPECT_EQ(at, filtered.size()) << "libtermkey took every byte the filter handed on";
+    EXPECT_NE(termkey_getkey(termkey, &key), TERMKEY_RES_AGAIN) << "and waits for nothing more";
     return inputs;
   }
   TermKey* termkey;
+  TermInputFilter filter;
 };
 
 TEST(TtyKeys, TerminalKeysBecomeTheKeysOfTheMapping) {
@@ -244,6 +249,38 @@ TEST(TtyKeys, TextMouseAndPasteMarks) {
   EXPECT_EQ(in[5].row, 4);
   EXPECT_EQ(in[6].kind, TtyInput::kPasteStart);
   EXPECT_EQ(in[7].kind, TtyInput::kPasteEnd);
+}
+
+TEST(TtyKeys, FilterHandsOnWholeSequencesOnly) {
+  const struct {
+    const char* bytes;
+    const char* passed;
+  } cases[] = {
+      {"a\x1b[A", "a\x1b[A"},                       // a key's sequence
+      {"\x1b[<0;10;5M", "\x1b[<0;10;5M"},           // an SGR mouse report
+      {"\x1b[\"F" "b", "b"},                           // an intermediate byte: libtermkey crashes on it
+      {"\x9b" "1;2D", "\x1b[1;2D"},                    // an 8-bit CSI as ESC [
+      {"\x1b[M !!c", "c"},                            // the old mouse report, its raw bytes too
+      {"\x1b[98M" "c", "c"},                           // and its other forms
+      {"\x1b\x1b[A", "\x1b[27u\x1b[A"},               // ESC, then a key: ESC in its unjoinable form
+      {"\x1bx", "\x1bx"},                              // ALT+x
+      {"\x1bOP", "\x1bOP"},                            // SS3
+      {"\x1bPq\x1b\\" "a", "a"},                       // a device string (DCS) goes whole
+      {"\x1b]0;x\x07" "b", "b"},                         // and an OSC to its BEL
+      {"\x1b]0;x", ""},                                  // or to the quiet
+      {"\x1b", "\x1b[27u"},                             // a lone ESC
+      {"\xe3\x81\x82", "\xe3\x81\x82"},                 // a whole UTF-8 character
+      {"\xe3\x81[A", "[A"},                            // a cut one goes, and joins nothing
+      {"\x1b\x9f[A", "\x1b[A"},                        // a C1 byte drops out before anything sees it
+      {"\x1b[1;2\x01A", ""},                            // a control byte inside a sequence
+  };
+  for (const auto& c : cases) {
+    TermInputFilter filter;
+    std::string out;
+    filter.Filter(c.bytes, std::strlen(c.bytes), out);
+    filter.Flush(out);
+    EXPECT_EQ(out, c.passed) << ::testing::PrintToString(std::string(c.bytes));
+  }
 }
 
 TEST(TtyKeys, BytesNoTerminalShouldSendGiveNothingOrPlainKeys) {
