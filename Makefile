@@ -2,13 +2,19 @@
 BUILD   ?= build
 JOBS    ?= $(shell nproc 2>/dev/null || echo 2)
 PACKAGES = cmake g++ make pkg-config libsdl2-dev libpng-dev libgtest-dev libgmock-dev \
-           libbenchmark-dev unifont libtermkey-dev tmux
+           libbenchmark-dev unifont mtools dosfstools libtermkey-dev tmux
+# make fuzz needs clang and its runtime libraries (libFuzzer, the sanitizers) besides.
+FUZZ_PACKAGES = clang libclang-rt-dev
 SUDO     = $(shell [ "$$(id -u)" = 0 ] || echo sudo)
 
-.PHONY: build run test bench deps clean
+SANITIZE_BUILD ?= build-sanitize
+FUZZ_BUILD   ?= build-fuzz
+FUZZ_SECONDS ?= 60
 
-deps:
-	@missing=""; for p in $(PACKAGES); do \
+.PHONY: build run test test-sanitize fuzz bench deps fuzz-deps clean
+
+deps fuzz-deps:
+	@missing=""; for p in $(PACKAGES) $(if $(filter fuzz-deps,$@),$(FUZZ_PACKAGES)); do \
 	  dpkg -s $$p >/dev/null 2>&1 || missing="$$missing $$p"; done; \
 	if [ -n "$$missing" ]; then \
 	  echo "installing:$$missing"; \
@@ -29,8 +35,29 @@ run: build
 test: build
 	cd $(BUILD) && ctest --output-on-failure -j $(JOBS)
 
+# The whole suite under AddressSanitizer and UndefinedBehaviorSanitizer, in a build folder of its
+# own; fails on a failing test or on any sanitizer report, also one from a child process.
+test-sanitize: deps
+	cmake -S . -B $(SANITIZE_BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DQXM_SANITIZE=ON
+	rm -rf $(SANITIZE_BUILD)/sanitizer-reports && mkdir -p $(SANITIZE_BUILD)/sanitizer-reports
+	cmake --build $(SANITIZE_BUILD) -j $(JOBS)
+	cd $(SANITIZE_BUILD) && ctest --output-on-failure -j $(JOBS); status=$$?; \
+	reports=$$(ls sanitizer-reports); \
+	if [ -n "$$reports" ]; then cat sanitizer-reports/$$(ls sanitizer-reports | head -1); \
+	  echo "sanitizer reports in $(SANITIZE_BUILD)/sanitizer-reports:" $$reports; exit 1; fi; \
+	exit $$status
+
+# The fuzz targets of fuzz/ (clang, libFuzzer), each run for FUZZ_SECONDS on seeds from the demo
+# disk and the end-to-end disks; fails when a target crashes or a property does not hold.
+fuzz: fuzz-deps
+	cmake -S fuzz -B $(FUZZ_BUILD) -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_BUILD_TYPE=RelWithDebInfo
+	cmake --build $(FUZZ_BUILD) -j $(JOBS)
+	cmake -DROOT=$(CURDIR) -DOUT=$(CURDIR)/$(FUZZ_BUILD) -DTO_SJIS=$(CURDIR)/$(FUZZ_BUILD)/to_sjis \
+	  -P fuzz/seeds.cmake
+	fuzz/run.sh $(FUZZ_BUILD) $(FUZZ_SECONDS) $(JOBS)
+
 bench: build
 	$(BUILD)/qxm_bench
 
 clean:
-	rm -rf $(BUILD)
+	rm -rf $(BUILD) $(SANITIZE_BUILD) $(FUZZ_BUILD)

@@ -16,9 +16,10 @@ char LineClipboard[128] = {};
 
 namespace {
 
+void (*NoEndMarkerHandler)() = nullptr;
+
 constexpr int kNameSlot = 32;
 constexpr int kNameText = kNameSlot - 1;        // 31 bytes of a label or submenu name
-constexpr int kLoadedTitleName = 30;            // a title name read from the file
 constexpr int kLineText = kLineCapacity - 1;    // 127 bytes of a line
 constexpr int kFirstTitleSlot = 8;
 constexpr int kLastTitleSlot = 23;
@@ -92,7 +93,8 @@ int CutLength(const char* text, int length, int max) {
   return i;
 }
 
-void CopyName(char (&slot)[kNameSlot], const std::string& name, int max) {
+template <size_t N>
+void CopyName(char (&slot)[N], const std::string& name, int max) {
   int length = CutLength(name.data(), static_cast<int>(name.size()), max);
   std::memset(slot, 0, sizeof slot);
   std::memcpy(slot, name.data(), length);
@@ -237,7 +239,7 @@ struct HeldRecord {
   char lines[kBodyLines][kLineCapacity] = {};
   int security = 0;
   int fep = 0;
-  char name[kNameSlot] = {};
+  char name[kRecordNameText + 1] = {};
   std::string extra;
 };
 HeldRecord Held;
@@ -281,7 +283,7 @@ void AppendRecordLine(std::string& out, int tabs, const char* text, int length) 
 std::string BuildRecord(bool isSubmenu, const std::string& extra) {
   const int tabs = isSubmenu ? 2 : 1;
   std::string out = isSubmenu ? std::string("\t") + kSubmenuKey : std::string(kTitleKey);
-  out += NameText(RecordName(isSubmenu), kNameSlot);
+  out += NameText(RecordName(isSubmenu), kRecordNameText + 1);
   out += kLineEnd;
   if (RecordBody.security) AppendRecordLine(out, tabs, kSecurityKey, 5);
   if (RecordBody.fep >= 1 && RecordBody.fep <= 9) {
@@ -324,8 +326,10 @@ void InitSettingsLabels() {
 void RecountMenu() {
   for (int i = 7; i <= kLastTitleSlot; ++i) std::memset(MenuIndex.labels[i], 0, kNameSlot);
   const int endMarker = EndMarkerLine();
-  const int header = FindLine(DataBuffer, 0, kMenuSectionHeader);
-  if (header == 0) return;
+  // FindLineAt: a menu header on the text's first line is found there, so that the titles NEW
+  // writes after it are listed.
+  const int header = FindLineAt(DataBuffer, 0, kMenuSectionHeader);
+  if (header < 0) return;
 
   int p = NextLine(header);
   int slot = kFirstTitleSlot;
@@ -361,7 +365,7 @@ void LoadTitleName(int n) {
   TitleSpan title = LocateTitle(n);
   std::string name;
   if (title.exists) name = ValueAfter(AfterKey(title.start, kTitleKey));
-  CopyName(RecordBody.titleName, name, kLoadedTitleName);
+  CopyName(RecordBody.titleName, name, kRecordNameText);
 }
 
 int LoadSubmenuNames(int n) {
@@ -407,7 +411,7 @@ void LoadSubmenuBody(int n, int k) {
   // The name is the rest of the header line after the key's colon, comment and all.
   int name = AfterKey(submenu.start, kSubmenuKey);
   CopyName(RecordBody.submenuName,
-           std::string(DataBuffer.bytes + name, ContentEnd(name) - name), kNameText);
+           std::string(DataBuffer.bytes + name, ContentEnd(name) - name), kRecordNameText);
   RecordBody.blockStart = submenu.start;
   RecordBody.blockEnd =
       ReadBody(NextLine(submenu.start), title.end, true, RecordBody.lines, read);
@@ -423,6 +427,7 @@ int StoreRecord(int n, int k, int insert, bool* refused) {
   // Without the end marker there is no menu section: a record would land at the top of the file.
   if (EndMarkerLine() == 0) {
     if (refused != nullptr) *refused = true;
+    if (NoEndMarkerHandler != nullptr) NoEndMarkerHandler();
     return 0;
   }
   const bool isSubmenu = k >= 0;
@@ -455,6 +460,8 @@ int StoreRecord(int n, int k, int insert, bool* refused) {
   return static_cast<int>(block.size()) - (end - start);
 }
 
+void SetNoEndMarkerHandler(void (*handler)()) { NoEndMarkerHandler = handler; }
+
 void DeleteTitle(int n) {
   TitleSpan title = LocateTitle(n);
   if (title.exists) RemoveSpan(DataBuffer, title.start, title.end);
@@ -473,7 +480,7 @@ bool ConvertToSubmenuTitle(int n) {
   if (!title.exists) return false;
   LoadTitleName(n);
   std::string line = std::string("\t") + kSubmenuKey +
-                     NameText(RecordBody.titleName, kNameSlot) + kLineEnd;
+                     NameText(RecordBody.titleName, kRecordNameText + 1) + kLineEnd;
   int after = NextLine(title.start);
   return Splice(after, after, line);
 }

@@ -16,9 +16,13 @@ struct MenuIndexRec {
 };
 extern MenuIndexRec MenuIndex;
 
+// The longest record name: the rename dialog writes names of up to 32 bytes, so a name is read
+// back from the file with that many bytes (the main screen's labels show the first 31).
+constexpr int kRecordNameText = 32;
+
 struct RecordBodyRec {
-  char titleName[32] = {};
-  char submenuName[32] = {};
+  char titleName[kRecordNameText + 1] = {};
+  char submenuName[kRecordNameText + 1] = {};
   int security = 0;
   int fep = 0;  // always 0-9
   char lines[kBodyLines][128] = {};
@@ -47,7 +51,7 @@ void ClearRecordBody();
 // title n does not exist.
 int TitleStart(int n);
 int TitleEnd(int n);
-// Names are cut by bytes, never inside a double-byte character.
+// Names are cut by bytes (to kRecordNameText), never inside a double-byte character.
 void LoadTitleName(int n);
 int LoadSubmenuNames(int n);  // also sets RecordBody.lastSubmenu
 // A record of more than 32 lines keeps the command lines it has beyond the 32nd: storing the
@@ -57,8 +61,11 @@ void LoadTitleBody(int n);
 void LoadSubmenuBody(int n, int k);
 // Returns the change in length. Refused, with the text unchanged and *refused set, when the text
 // would outgrow the store (the store-full handler has told the user) or when the text has no
-// end marker to hold a menu; then the result is 0.
+// end marker to hold a menu (the no-end-marker handler tells the user); then the result is 0.
 int StoreRecord(int n, int k, int insert, bool* refused = nullptr);
+// Called when StoreRecord refuses a record because the text has no end marker; the shell
+// installs one that shows a message.
+void SetNoEndMarkerHandler(void (*handler)());
 void DeleteTitle(int n);
 // Removes blockStart..blockEnd once; a span that is not a submenu block is left alone.
 void DeleteSubmenuBlock();

@@ -25,6 +25,7 @@ enum Decision { kStay = 0, kStore = 1, kClose = 2 };
 constexpr int kVisibleRows = 12;
 constexpr int kFirstLineRow = 11;
 constexpr int kLineField = 75;
+constexpr int kWhite = 7, kGreen = 4, kYellow = 6;
 
 // Copies at most n bytes of a name, never half of a double-byte character: a lone lead byte
 // written back before the line end would swallow it.
@@ -42,6 +43,44 @@ void CopyName(char* destination, const char* source, int n) {
 KeyCode WaitKey() {
   for (;;)
     if (const KeyCode key = ReadKey()) return key;
+}
+
+// The keys that edit a field's text or move its cursor (as ReadKey gives them): a character, BS,
+// DEL, INS, LEFT, RIGHT and their CTRL forms.
+bool IsEditingKey(KeyCode key) {
+  const int scan = key >> 8, ch = key & 0xFF;
+  if (scan == 0x38 || scan == 0x39 || scan == 0x3B || scan == 0x3C) return true;
+  switch (key) {
+    case 0x0E08: case 0x1D01: case 0x1E13: case 0x1F04: case 0x2006: case 0x2107: case 0x2208:
+      return true;
+    default:
+      return ch >= 0x20 && ch != 0x7F;
+  }
+}
+
+// A field of the record and rename dialogs. Unlike the pages' fields, a text that fills the
+// field is still edited (a command line typed full can be shortened again with BS or DEL); only a
+// longer line read from the file keeps the full-field rule, shown yellow and written back
+// unchanged, and even then the editing keys are ignored rather than ending the dialog, so the
+// user can still move to another line, cut this one or store the record.
+int EditDialogField(int col, int row, char* buffer, int maxLen) {
+  const int length = static_cast<int>(std::strlen(buffer));
+  int result;
+  if (length <= maxLen) {
+    PutText(col, row, buffer, kWhite, 0);
+    result = EditLine(col, row, buffer, maxLen + 1, length, 0);
+    PutText(col, row, buffer, kGreen, 0);
+  } else {
+    FillAttr(col, row, col + maxLen, row, kYellow, 0);
+    KeyCode key;
+    do {
+      key = WaitKey();
+    } while (IsEditingKey(key));
+    result = key == keys::kReturn ? 1 : key;
+    FillAttr(col, row, col + maxLen, row, kGreen, 0);
+  }
+  ShowCursor(0);
+  return result;
 }
 
 // The record's name as the dialog shows it: the submenu's for a submenu record.
@@ -101,12 +140,15 @@ void ShowFepName() {
 }
 
 int EditNameInDialog(int k) {
-  char buffer[32] = {};
-  CopyName(buffer, RecordName(k), 31);
+  // The field holds a name as long as the rename dialog writes, so a name read back whole is
+  // never cut by being accepted again.
+  char buffer[kRecordNameText + 1] = {};
+  CopyName(buffer, RecordName(k), kRecordNameText);
   const int length = static_cast<int>(std::strlen(buffer));
   const int col = 38 - length / 2;
   PutText(col, 5, buffer, 7, 0);
-  if (EditLine(col, 5, buffer, 32, length, 0) == 1) std::memcpy(RecordName(k), buffer, sizeof buffer);
+  if (EditLine(col, 5, buffer, sizeof buffer, length, 0) == 1)
+    std::memcpy(RecordName(k), buffer, sizeof buffer);
   ShowFullPanelTitle(RecordName(k));
   ShowCursor(0);
   return kStay;
@@ -206,7 +248,8 @@ void EditRecord(int n, int k, int isNew) {
     bool restart = false;
     while (decision == kStay && !restart) {
       const int result =
-          EditField(3, kFirstLineRow + lineIndex - topLine, RecordBody.lines[lineIndex], kLineField);
+          EditDialogField(3, kFirstLineRow + lineIndex - topLine, RecordBody.lines[lineIndex],
+                          kLineField);
       switch (result) {
         case 1:
           decision = kStore;
@@ -284,7 +327,9 @@ void NewEntry(int n, int k, int isSubmenu) {
     const int result = EditLine(32, 11, buffer, 32, 0, 0);
     if (result == 1 && buffer[0] == '\0') continue;  // a new entry needs a name
     if (result == 1) {
-      std::memcpy(isSubmenu ? RecordBody.submenuName : RecordBody.titleName, buffer, sizeof buffer);
+      char* name = isSubmenu ? RecordBody.submenuName : RecordBody.titleName;
+      std::memset(name, 0, kRecordNameText + 1);
+      std::memcpy(name, buffer, sizeof buffer);
       entered = true;
     }
     break;
@@ -325,12 +370,13 @@ void RenameEntry(int n, int k, int isSubmenu) {
     }
   }
 
-  char buffer[33] = {};  // a name may grow to 32 bytes here
+  char buffer[kRecordNameText + 1] = {};  // a name may grow to 32 bytes here
   int security = 0;
   if (found) {
     char value[kLineCapacity] = {};
     FindValue(DataBuffer, header, key, value);
-    CopyName(buffer, value, 31);
+    // All of a name the editor wrote: renaming a 32-byte name again does not cut it.
+    CopyName(buffer, value, kRecordNameText);
     char next[kLineCapacity] = {};
     char trimmed[kLineCapacity] = {};
     ReadLine(DataBuffer, ReadLine(DataBuffer, header, value), next);
@@ -346,7 +392,7 @@ void RenameEntry(int n, int k, int isSubmenu) {
   bool accepted = false;
   bool done = !found;  // without its header line there is nothing to rename
   while (!done) {
-    const int result = EditField(32, 10, buffer, 32);
+    const int result = EditDialogField(32, 10, buffer, kRecordNameText);
     if (result != 1 && result != keys::kUp && result != keys::kDown) break;
     HighlightRow(28, 12, 1);
     for (;;) {

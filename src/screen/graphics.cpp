@@ -2,6 +2,7 @@
 #include "screen/graphics.h"
 
 #include <algorithm>
+#include <bit>
 #include <cstring>
 
 #include "screen/font.h"
@@ -16,12 +17,6 @@ constexpr int kMaxY = kGraphicsHeight - 1;
 constexpr int kPageBytes = kGraphicsWidth * kGraphicsHeight;
 
 uint8_t* DrawPage() { return Screen.pages[Screen.drawPage & 1]; }
-
-// Sets one pixel of the draw page; pixels off the page are dropped.
-void PutPixel(int x, int y, int colour) {
-  if (x < 0 || x > kMaxX || y < 0 || y > kMaxY) return;
-  DrawPage()[y * kGraphicsWidth + x] = static_cast<uint8_t>(colour);
-}
 
 // The box rules of FillBox: refused when the colour is not 0-15 or the box lies wholly off the
 // page (signed checks on the corners as given), then clipped and put in order.
@@ -45,7 +40,37 @@ void FillRow(int y, int x1, int x2, int colour) {
 }
 
 void FillColumn(int x, int y1, int y2, int colour) {
-  for (int y = y1; y <= y2; ++y) DrawPage()[y * kGraphicsWidth + x] = static_cast<uint8_t>(colour);
+  uint8_t* pixel = DrawPage() + y1 * kGraphicsWidth + x;
+  for (int y = y1; y <= y2; ++y, pixel += kGraphicsWidth) *pixel = static_cast<uint8_t>(colour);
+}
+
+bool RowOnPage(int y) { return y >= 0 && y <= kMaxY; }
+
+// Sets the pixels of one page row where `bits` holds a 1, bit count - 1 being pixel x (the
+// leftmost); pixels off the row are dropped.
+void PutRowBits(uint8_t* line, int x, uint32_t bits, int count, uint8_t index) {
+  for (; bits != 0; bits &= bits - 1) {
+    const int pixel = x + count - 1 - std::countr_zero(bits);
+    if (pixel >= 0 && pixel <= kMaxX) line[pixel] = index;
+  }
+}
+
+// Zeroes bytes of a page, leaving alone the stretches that are zero already: a page the run has
+// never drawn on is memory the process has not touched yet, and writing zeros over it would make
+// it pay for that memory (reading it costs nothing). The page reads the same either way.
+void ZeroPageBytes(uint8_t* bytes, size_t count) {
+  constexpr size_t kStretch = 4096;
+  for (size_t at = 0; at < count; at += kStretch) {
+    const size_t n = std::min(kStretch, count - at);
+    uint64_t any = 0;
+    for (size_t i = 0; i + 8 <= n; i += 8) {
+      uint64_t word;
+      std::memcpy(&word, bytes + at + i, sizeof word);
+      any |= word;
+    }
+    for (size_t i = n & ~size_t{7}; i < n; ++i) any |= bytes[at + i];
+    if (any != 0) std::memset(bytes + at, 0, n);
+  }
 }
 
 void SetStandardEntry(int entry) {
@@ -59,8 +84,8 @@ void SetStandardEntry(int entry) {
 void ResetGraphics() {
   Screen.graphicsOn = false;
   Screen.sixteenColour = true;
-  std::memset(Screen.pages[0], 0, kPageBytes);
-  std::memset(Screen.pages[1], 0, kPageBytes);
+  ZeroPageBytes(Screen.pages[0], kPageBytes);
+  ZeroPageBytes(Screen.pages[1], kPageBytes);
   std::memset(Screen.palette[0], 0, sizeof Screen.palette[0]);
   std::memset(Screen.palette[8], 0, sizeof Screen.palette[8]);
   Screen.graphicsOn = true;
@@ -87,7 +112,7 @@ void SetDrawPage(int page) {
 
 void ClearGraphics(int topHalfOnly) {
   const int rows = topHalfOnly != 0 ? kGraphicsHeight / 2 : kGraphicsHeight;
-  std::memset(DrawPage(), 0, static_cast<size_t>(rows) * kGraphicsWidth);
+  ZeroPageBytes(DrawPage(), static_cast<size_t>(rows) * kGraphicsWidth);
   Screen.Touch();
 }
 
@@ -133,13 +158,14 @@ void DrawBitmap(int byteColumn, int row, const uint8_t* bits, int width, int hei
   if (byteColumn == 0) byteColumn = 1;
   if (row == 0) row = 1;
   const int rowBytes = width / 8;
-  const int index = colour & 0x0F;
-  for (int r = 0; r < height; ++r)
-    for (int b = 0; b < rowBytes; ++b) {
-      const uint8_t byte = bits[r * rowBytes + b];
-      for (int bit = 0; bit < 8; ++bit)
-        if (byte & (0x80 >> bit)) PutPixel((byteColumn - 1 + b) * 8 + bit, row - 1 + r, index);
-    }
+  const auto index = static_cast<uint8_t>(colour & 0x0F);
+  uint8_t* page = DrawPage();
+  for (int r = 0; r < height; ++r) {
+    const int y = row - 1 + r;
+    if (!RowOnPage(y)) continue;
+    uint8_t* line = page + y * kGraphicsWidth;
+    for (int b = 0; b < rowBytes; ++b) PutRowBits(line, (byteColumn - 1 + b) * 8, bits[r * rowBytes + b], 8, index);
+  }
   Screen.Touch();
 }
 
@@ -149,13 +175,14 @@ void DrawKanji16(const char* character, int x, int y, int style) {
   SjisToJis(static_cast<unsigned char>(character[0]), static_cast<unsigned char>(character[1]), j1, j2);
   const uint8_t* glyph = KanjiGlyph(j1, j2);
   const bool bold = (style & 0x10) != 0;
-  const int index = style & 0x0F;
+  const auto index = static_cast<uint8_t>(style & 0x0F);
+  uint8_t* page = DrawPage();
   for (int r = 0; r < 16; ++r) {
+    if (!RowOnPage(y + r)) continue;
     auto pixels = static_cast<uint16_t>(glyph[r * 2] << 8 | glyph[r * 2 + 1]);
     // Bold: the row ORed with itself moved one pixel left, pixel 0 wrapping round to pixel 15.
     if (bold) pixels = static_cast<uint16_t>(pixels | pixels << 1 | pixels >> 15);
-    for (int i = 0; i < 16; ++i)
-      if (pixels & (0x8000 >> i)) PutPixel(x + i, y + r, index);
+    PutRowBits(page + (y + r) * kGraphicsWidth, x, pixels, 16, index);
   }
   Screen.Touch();
 }

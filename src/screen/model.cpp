@@ -3,10 +3,20 @@
 
 #include <algorithm>
 #include <iterator>
+#include <new>
 
 namespace qxm {
 
-ScreenModel Screen;
+namespace {
+
+// Zeroed storage outside the program file's data: a model with its initial values written into
+// the program would carry its half megabyte of graphics pages in the file and read them in at
+// start-up. Here the pages stay untouched memory until something draws on them.
+alignas(ScreenModel) unsigned char modelStorage[sizeof(ScreenModel)];
+
+}  // namespace
+
+ScreenModel& Screen = *new (modelStorage) ScreenModel;
 
 void ResetScreenModel() {
   std::fill(std::begin(Screen.text), std::end(Screen.text), TextCell{});

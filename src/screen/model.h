@@ -27,7 +27,9 @@ struct ScreenModel {
   bool fnKeyLineShown = true;
   bool lines25 = true;
 
-  uint8_t pages[2][kGraphicsWidth * kGraphicsHeight] = {};
+  // No initializer of its own: the run's model is built in zeroed memory (model.cpp), so that
+  // the pages cost no memory until drawn on; ScreenModel{} and make_unique zero them.
+  uint8_t pages[2][kGraphicsWidth * kGraphicsHeight];
   int displayPage = 0;
   int drawPage = 0;
   bool sixteenColour = false;
@@ -38,7 +40,7 @@ struct ScreenModel {
   void Touch() { ++version; }
 };
 
-extern ScreenModel Screen;
+extern ScreenModel& Screen;
 // Puts the model back into its power-on state in place (tests; the model is too big to copy).
 void ResetScreenModel();
 

@@ -2,6 +2,8 @@
 #include "screen/mouse.h"
 
 #include <algorithm>
+#include <bit>
+#include <cstring>
 #include <utility>
 
 #include "screen/host/backend.h"
@@ -207,46 +209,170 @@ PointerPlace PlaceOf(int x, int y) {
 
 uint8_t* DrawPage() { return Screen.pages[Screen.drawPage & 1]; }
 
-// Pixels of the three-byte area that lie outside the page are neither saved nor written.
-bool OnPage(int x, int y) { return x >= 0 && x < kGraphicsWidth && y >= 0 && y < kGraphicsHeight; }
+constexpr int kSaveWidth = kSaveBytes * 8;
+constexpr int kImageWidth = 16;
 
+// The shape in the set colours as row masks over its 16 pixels (byte i of a word is pixel i of
+// its half: 0xFF where the image has a pixel) and the pixel values there: a row is then drawn
+// in two word operations. Worked out again only when the shape or a colour changes.
+struct PreparedImage {
+  int shape = -1, colour = -1, outline = -1;
+  uint64_t mask[kImageRows][2] = {};
+  uint64_t value[kImageRows][2] = {};
+};
+PreparedImage prepared;
+
+// The shape actually shown: a shape number outside the table (a data file may hold any number)
+// shows the arrow.
+int ShownShape() { return pointer.shape >= 0 && pointer.shape < kShapeCount ? pointer.shape : 0; }
+
+const PreparedImage& Prepared(int shape, int colour, int outline) {
+  colour &= 0x0F;
+  outline &= 0x0F;
+  if (prepared.shape == shape && prepared.colour == colour && prepared.outline == outline) return prepared;
+  prepared.shape = shape;
+  prepared.colour = colour;
+  prepared.outline = outline;
+  for (int r = 0; r < kImageRows; ++r)
+    for (int half = 0; half < 2; ++half) {
+      uint64_t mask = 0, value = 0;
+      for (int i = 0; i < 8; ++i) {
+        const unsigned bit = 0x8000u >> (half * 8 + i);
+        const bool face = kPointerShapes[shape][0][r] & bit, edge = kPointerShapes[shape][1][r] & bit;
+        if (!face && !edge) continue;
+        // The face is drawn over the outline.
+        mask |= 0xFFull << (8 * i);
+        value |= static_cast<uint64_t>(face ? colour : outline) << (8 * i);
+      }
+      prepared.mask[r][half] = mask;
+      prepared.value[r][half] = value;
+    }
+  return prepared;
+}
+
+// The columns [first, last) of the saved area that lie on the page; empty when none do.
+struct Columns {
+  int left = 0;  // the area's left edge
+  int first = 0, last = 0;
+  bool Whole() const { return first == left && last == left + kSaveWidth; }
+};
+
+Columns ColumnsOnPage(const PointerPlace& place) {
+  Columns columns;
+  columns.left = place.byteColumn * 8;
+  columns.first = std::clamp(columns.left, 0, kGraphicsWidth);
+  columns.last = std::clamp(columns.left + kSaveWidth, columns.first, kGraphicsWidth);
+  return columns;
+}
+
+bool RowOnPage(int y) { return y >= 0 && y < kGraphicsHeight; }
+bool RowsOnPage(const PointerPlace& place) { return place.row + kImageRows <= kGraphicsHeight; }
+
+uint64_t Word(const uint8_t* bytes) {
+  uint64_t word;
+  std::memcpy(&word, bytes, sizeof word);
+  return word;
+}
+
+// Pixels of the three-byte area that lie outside the page are neither saved (they keep 0) nor
+// written. A row at a time: the pointer costs what its pixels cost.
 void SaveBackground(const PointerPlace& place) {
   const uint8_t* page = DrawPage();
-  for (int r = 0; r < kImageRows; ++r)
-    for (int i = 0; i < kSaveBytes * 8; ++i) {
-      const int x = place.byteColumn * 8 + i, y = place.row + r;
-      pointer.saved[r][i] = OnPage(x, y) ? page[y * kGraphicsWidth + x] : 0;
+  const Columns columns = ColumnsOnPage(place);
+  if (columns.Whole() && RowsOnPage(place)) {
+    const uint8_t* source = page + place.row * kGraphicsWidth + columns.left;
+    for (int r = 0; r < kImageRows; ++r, source += kGraphicsWidth) std::memcpy(pointer.saved[r], source, kSaveWidth);
+    return;
+  }
+  for (int r = 0; r < kImageRows; ++r) {
+    uint8_t* saved = pointer.saved[r];
+    const int y = place.row + r;
+    if (!RowOnPage(y) || columns.first == columns.last) {
+      std::memset(saved, 0, kSaveWidth);
+      continue;
     }
+    const int lead = columns.first - columns.left, width = columns.last - columns.first;
+    std::memset(saved, 0, lead);
+    std::memcpy(saved + lead, page + y * kGraphicsWidth + columns.first, width);
+    std::memset(saved + lead + width, 0, kSaveWidth - lead - width);
+  }
 }
 
-void RestoreBackground(const PointerPlace& place) {
+// True when a pixel changed.
+bool RestoreBackground(const PointerPlace& place) {
   uint8_t* page = DrawPage();
-  for (int r = 0; r < kImageRows; ++r)
-    for (int i = 0; i < kSaveBytes * 8; ++i) {
-      const int x = place.byteColumn * 8 + i, y = place.row + r;
-      if (OnPage(x, y)) page[y * kGraphicsWidth + x] = pointer.saved[r][i];
+  const Columns columns = ColumnsOnPage(place);
+  if (columns.Whole() && RowsOnPage(place)) {
+    uint64_t difference = 0;
+    uint8_t* target = page + place.row * kGraphicsWidth + columns.left;
+    for (int r = 0; r < kImageRows; ++r, target += kGraphicsWidth) {
+      const uint8_t* saved = pointer.saved[r];
+      difference |= (Word(target) ^ Word(saved)) | (Word(target + 8) ^ Word(saved + 8)) |
+                    (Word(target + 16) ^ Word(saved + 16));
+      std::memcpy(target, saved, kSaveWidth);
     }
-  Screen.Touch();
+    return difference != 0;
+  }
+  const int lead = columns.first - columns.left, width = columns.last - columns.first;
+  bool changed = false;
+  for (int r = 0; r < kImageRows && width > 0; ++r) {
+    const int y = place.row + r;
+    if (!RowOnPage(y)) continue;
+    uint8_t* target = page + y * kGraphicsWidth + columns.first;
+    const uint8_t* saved = pointer.saved[r] + lead;
+    if (std::memcmp(target, saved, width) == 0) continue;
+    std::memcpy(target, saved, width);
+    changed = true;
+  }
+  return changed;
 }
 
-void DrawImage(const PointerPlace& place, const uint16_t* rows, int colour) {
+// The outline of a shape (a number in the table), then the face over it; true when a pixel
+// changed.
+bool DrawImage(const PointerPlace& place, int shape, int colour, int outline) {
+  const PreparedImage& image = Prepared(shape, colour, outline);
   uint8_t* page = DrawPage();
-  const auto index = static_cast<uint8_t>(colour & 0x0F);
-  for (int r = 0; r < kImageRows; ++r)
-    for (int i = 0; i < 16; ++i) {
-      if ((rows[r] & (0x8000 >> i)) == 0) continue;
-      const int x = place.byteColumn * 8 + place.shift + i, y = place.row + r;
-      if (OnPage(x, y)) page[y * kGraphicsWidth + x] = index;
+  const int left = place.byteColumn * 8 + place.shift;
+  if (left + kImageWidth <= kGraphicsWidth && RowsOnPage(place)) {
+    uint64_t difference = 0;
+    uint8_t* target = page + place.row * kGraphicsWidth + left;
+    for (int r = 0; r < kImageRows; ++r, target += kGraphicsWidth) {
+      for (int half = 0; half < 2; ++half) {
+        const uint64_t mask = image.mask[r][half];
+        if (mask == 0) continue;
+        const uint64_t old = Word(target + 8 * half);
+        const uint64_t drawn = (old & ~mask) | image.value[r][half];
+        difference |= old ^ drawn;
+        std::memcpy(target + 8 * half, &drawn, sizeof drawn);
+      }
     }
+    return difference != 0;
+  }
+  bool changed = false;
+  for (int r = 0; r < kImageRows; ++r) {
+    const int y = place.row + r;
+    if (!RowOnPage(y)) continue;
+    uint8_t* line = page + y * kGraphicsWidth;
+    for (int i = 0; i < kImageWidth; ++i) {
+      const uint64_t mask = image.mask[r][i / 8] >> (8 * (i % 8)) & 0xFF;
+      const int x = left + i;
+      if (mask == 0 || x >= kGraphicsWidth) continue;
+      const auto index = static_cast<uint8_t>(image.value[r][i / 8] >> (8 * (i % 8)));
+      if (line[x] == index) continue;
+      line[x] = index;
+      changed = true;
+    }
+  }
+  return changed;
 }
 
-// The outline first, then the face over it.
 void DrawPointer() {
-  // A shape number outside the table (a data file may hold any number) shows the arrow.
-  const int shape = pointer.shape >= 0 && pointer.shape < kShapeCount ? pointer.shape : 0;
-  DrawImage(pointer.place, kPointerShapes[shape][1], pointer.outline);
-  DrawImage(pointer.place, kPointerShapes[shape][0], pointer.colour);
-  Screen.Touch();
+  // A pointer drawn again over itself leaves the page as it was: nothing to show anew.
+  if (DrawImage(pointer.place, ShownShape(), pointer.colour, pointer.outline)) Screen.Touch();
+}
+
+void PutBackBackground(const PointerPlace& place) {
+  if (RestoreBackground(place)) Screen.Touch();
 }
 
 }  // namespace
@@ -255,21 +381,28 @@ void MovePointer(int oldX, int oldY, int newX, int newY, int shape, int colour, 
   // A hidden pointer has already put its background back when it was hidden; writing that old
   // background again would wipe whatever was drawn there since.
   if ((newX != oldX || newY != oldY) && pointer.placed && !pointer.hidden)
-    RestoreBackground(PlaceOf(oldX, oldY));
+    PutBackBackground(PlaceOf(oldX, oldY));
   pointer.shape = shape;
   pointer.colour = colour;
   pointer.outline = outline;
   pointer.place = PlaceOf(newX, newY);
   pointer.placed = true;
+  // A hidden pointer saves its background again when it is shown, before anything reads it.
+  if (pointer.hidden) return;
   SaveBackground(pointer.place);
-  if (!pointer.hidden) DrawPointer();
+  DrawPointer();
+}
+
+void DrawPointerImage(int x, int y, int shape, int colour, int outline) {
+  if (shape < 0 || shape >= kShapeCount) shape = 0;
+  if (DrawImage(PlaceOf(x, y), shape, colour, outline)) Screen.Touch();
 }
 
 void SetPointerVisible(int on) {
   if (on == 0) {
     if (pointer.hidden) return;
     pointer.hidden = true;
-    if (pointer.placed) RestoreBackground(pointer.place);
+    if (pointer.placed) PutBackBackground(pointer.place);
   } else {
     if (!pointer.hidden) return;
     pointer.hidden = false;
@@ -280,6 +413,9 @@ void SetPointerVisible(int on) {
   }
 }
 
-void ResetPointerModel() { pointer = PointerModel{}; }
+void ResetPointerModel() {
+  pointer = PointerModel{};
+  prepared = PreparedImage{};
+}
 
 }  // namespace qxm

@@ -6,13 +6,17 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cerrno>
 #include <csignal>
 #include <cstdio>
 #include <cstring>
 #include <ctime>
 #include <map>
+#include <memory>
 #include <vector>
 
+#include "screen/host/image_drive.h"
+#include "screen/host/sjis.h"
 #include "screen/text_screen.h"
 
 namespace qxm {
@@ -70,6 +74,8 @@ BreakState breakState;
 struct Drive {
   std::string hostDir;
   std::vector<std::string> currentDir;  // DOS components below the root
+  // A drive held in a disk image: its names are the image's, its files staged host files.
+  std::shared_ptr<ImageDrive> image;
 };
 
 struct DriveTable {
@@ -111,22 +117,80 @@ std::string Join(const std::string& dir, const std::string& name) {
   return dir + "/" + name;
 }
 
-// The name of an entry of dir that is the component: itself when it exists, else the first
-// (in byte order) that matches it without regard to case; empty when there is none.
+// Whether the bytes are well-formed UTF-8 holding at least one character beyond ASCII.
+bool IsUtf8BeyondAscii(const std::string& name) {
+  bool beyondAscii = false;
+  for (size_t i = 0; i < name.size();) {
+    const auto b = static_cast<unsigned char>(name[i]);
+    size_t length = b < 0x80 ? 1 : (b & 0xE0) == 0xC0 ? 2 : (b & 0xF0) == 0xE0 ? 3 : (b & 0xF8) == 0xF0 ? 4 : 0;
+    if (length == 0 || i + length > name.size() || (length == 2 && b < 0xC2)) return false;
+    for (size_t k = 1; k < length; ++k) {
+      if ((static_cast<unsigned char>(name[i + k]) & 0xC0) != 0x80) return false;
+    }
+    beyondAscii = beyondAscii || length > 1;
+    i += length;
+  }
+  return beyondAscii;
+}
+
+// A host name as a DOS name: a name copied to the host with a UTF-8 name (the usual case for a
+// Japanese folder) in Shift-JIS; empty when the name is not UTF-8 or a character of it has no
+// Shift-JIS form.
+std::string ShiftJisFormOf(const std::string& hostName) {
+  if (!IsUtf8BeyondAscii(hostName)) return {};
+  const std::string converted = Utf8ToSjis(hostName);
+  if (std::count(converted.begin(), converted.end(), '?') !=
+      std::count(hostName.begin(), hostName.end(), '?')) {
+    return {};
+  }
+  return converted;
+}
+
+// The name of an entry of dir that is the component: itself when it exists; else one whose
+// UTF-8 name is the component in Shift-JIS; else one that matches it without regard to case, by
+// its own name or its Shift-JIS form. The first in byte order wins within each rank; empty when
+// there is none.
 std::string FindEntry(const std::string& dir, const std::string& component) {
   if (Exists(Join(dir, component))) return component;
   DIR* handle = ::opendir(dir.empty() ? "." : dir.c_str());
   if (handle == nullptr) return {};
   const std::string wanted = FoldCase(component);
   std::string found;
+  int foundRank = 3;
   while (const dirent* entry = ::readdir(handle)) {
     const std::string name = entry->d_name;
     if (name == "." || name == "..") continue;
-    if (FoldCase(name) == wanted && (found.empty() || name < found)) found = name;
+    const std::string sjis = ShiftJisFormOf(name);
+    int rank = 3;
+    if (!sjis.empty() && sjis == component)
+      rank = 1;
+    else if (FoldCase(name) == wanted || (!sjis.empty() && FoldCase(sjis) == wanted))
+      rank = 2;
+    if (rank < foundRank || (rank == foundRank && rank < 3 && name < found)) {
+      found = name;
+      foundRank = rank;
+    }
   }
   ::closedir(handle);
   return found;
 }
+
+// The entry of names a component means, by the rule of FindEntry: itself, else the first (in
+// byte order) that matches it without regard to case.
+std::string MatchImageName(const std::vector<std::string>& names, const std::string& component) {
+  const std::string wanted = FoldCase(component);
+  std::string found;
+  for (const std::string& name : names) {
+    if (name == component) return name;
+    if (FoldCase(name) == wanted && (found.empty() || name < found)) found = name;
+  }
+  return found;
+}
+
+// A file made on a disk image gets the upper-case name DOS would give it.
+std::string ImageCreateName(const std::string& component) { return FoldCase(component); }
+
+const NameRules kImageNameRules = {MatchImageName, ImageCreateName};
 
 // Walks the components below base: each an existing name, else a case-insensitive match, else
 // for a create the last one as given. Empty when a component is missing.
@@ -342,6 +406,15 @@ int ChangeDir(const char* path) {
   if (dosPath.size() == 2) return 1;
   Drive& drive = found->second;
   const std::vector<std::string> components = DosComponents(drive, dosPath.substr(2));
+  if (drive.image) {
+    std::vector<std::string> imageNames;
+    if (!ImageDirectoryExists(*drive.image, components, kImageNameRules, imageNames)) {
+      driveTable.current = remembered;
+      return 0;
+    }
+    drive.currentDir = imageNames;
+    return 1;
+  }
   std::vector<std::string> hostNames;
   std::string hostPath = drive.hostDir;
   for (const std::string& component : components) {
@@ -361,8 +434,17 @@ int ChangeDir(const char* path) {
 void ResetDrives() { driveTable = DriveTable{}; }
 
 void MountDrive(char letter, const std::string& hostDir) {
-  driveTable.drives[DriveLetter(letter)] = Drive{hostDir, {}};
+  driveTable.drives[DriveLetter(letter)] = Drive{hostDir, {}, nullptr};
 }
+
+bool MountImage(char letter, const std::string& spec, std::string& error) {
+  std::shared_ptr<ImageDrive> image = OpenImageDrive(spec, error);
+  if (!image) return false;
+  driveTable.drives[DriveLetter(letter)] = Drive{std::string(), {}, image};
+  return true;
+}
+
+bool IsDiskImageSpec(const std::string& spec) { return IsImageSpec(spec); }
 
 bool DriveMounted(char letter) { return driveTable.drives.count(DriveLetter(letter)) != 0; }
 
@@ -385,7 +467,38 @@ std::string ResolveDosPath(const std::string& path, bool forCreate) {
   const char letter = SplitDrive(path, rest);
   auto found = driveTable.drives.find(letter);
   if (found == driveTable.drives.end()) return {};
+  if (found->second.image)
+    return ResolveInImage(*found->second.image, DosComponents(found->second, rest), forCreate, kImageNameRules);
   return ResolveComponents(found->second.hostDir, DosComponents(found->second, rest), forCreate);
+}
+
+std::string DiskImageOf(const std::string& hostPath) {
+  for (const auto& [letter, drive] : driveTable.drives)
+    if (drive.image && ImageHoldsHostPath(*drive.image, hostPath)) return ImageFileOf(*drive.image);
+  return {};
+}
+
+std::string DiskWriteRefusal(const std::string& hostPath) {
+  for (const auto& [letter, drive] : driveTable.drives)
+    if (drive.image && ImageHoldsHostPath(*drive.image, hostPath)) return ImageWriteRefusal(*drive.image);
+  return {};
+}
+
+bool SaveImageDrives(std::string& message) {
+  bool saved = true;
+  for (auto& [letter, drive] : driveTable.drives) {
+    if (!drive.image) continue;
+    const int error = SaveImageDrive(*drive.image);
+    if (error == 0) continue;
+    if (saved) message = error == EROFS ? ImageWriteRefusal(*drive.image) : "ディスクイメージが更新できません！";
+    saved = false;
+  }
+  return saved;
+}
+
+void DiscardImageDriveChanges() {
+  for (auto& [letter, drive] : driveTable.drives)
+    if (drive.image) DiscardImageChanges(*drive.image);
 }
 
 }  // namespace qxm

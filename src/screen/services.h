@@ -18,9 +18,14 @@ void DisableBreak();
 void RestoreBreak();
 int ChangeDir(const char* path);
 
-// ---- DOS drives mapped to host directories ----------------------------------------------------
+// ---- DOS drives mapped to host directories or disk images -------------------------------------
 void ResetDrives();
 void MountDrive(char letter, const std::string& hostDir);
+// Mounts a disk image (FILE, or FILE#N for a partition) as the drive; false with a message naming
+// the file and what is wrong when it cannot be used (nothing is written to it then).
+[[nodiscard]] bool MountImage(char letter, const std::string& spec, std::string& error);
+// Whether a --mount or --home value names a disk image rather than a directory.
+bool IsDiskImageSpec(const std::string& spec);
 bool DriveMounted(char letter);
 char CurrentDrive();
 void SetCurrentDrive(char letter);
@@ -28,8 +33,23 @@ void SetCurrentDrive(char letter);
 std::string DriveCurrentDir(char letter);
 // Resolves a DOS path (drive optional, "\" separators, relative to the drive's current
 // directory; Shift-JIS aware) or a host path (one containing "/") to a host path: each component
-// an exact name, else a case-insensitive match, else (forCreate) the name as given. Empty when
-// the drive is not mounted or a component is missing (for a create: one other than the last).
+// an exact name, else a host name in UTF-8 that is the component in Shift-JIS, else a
+// case-insensitive match, else (forCreate) the name as given. Empty when the drive is not
+// mounted or a component is missing (for a create: one other than the last).
 std::string ResolveDosPath(const std::string& path, bool forCreate);
+
+// The image file that holds a host path as ResolveDosPath gave it; empty on a directory drive.
+std::string DiskImageOf(const std::string& hostPath);
+
+// ---- saving into disk images ------------------------------------------------------------------
+// Empty when the host path (as ResolveDosPath gave it) may be written; else why the disk it lies
+// on cannot be (Shift-JIS, for a message line).
+std::string DiskWriteRefusal(const std::string& hostPath);
+// Puts what was written to the image drives into their images, each replaced whole or not at
+// all. True when every image holds its files; else the message (Shift-JIS) and the drives' files
+// are as their images hold them.
+[[nodiscard]] bool SaveImageDrives(std::string& message);
+// After a failed write-back: the image drives' files back as their images hold them.
+void DiscardImageDriveChanges();
 
 }  // namespace qxm

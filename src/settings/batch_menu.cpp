@@ -1,9 +1,210 @@
-// The batch settings submenu and its pages; opened from the main screen's settings list.
-// Until the page exists it returns to the main screen at once.
+// The batch settings submenu and its pages (the temporary batch, the commands every batch run
+// carries); opened from the main screen's settings list. The FEP registration, its third entry,
+// has a file of its own.
+#include <cstring>
+
+#include "screen/keyboard.h"
+#include "settings/page.h"
 #include "settings/settings_screens.h"
+#include "settings/submenu.h"
+#include "store/menu_batch.h"
+#include "ui/frames.h"
+#include "ui/help_viewer.h"
+#include "ui/input_field.h"
+#include "ui/widgets.h"
 
 namespace qxm {
+namespace {
 
-int RunBatchMenu() { return 0; }
+// ---- the temporary batch: four live values --------------------------------------------------------
+
+constexpr PageItem BatchName(const char* key, const char* label, int row) {
+  PageItem item;
+  item.key = key;
+  item.label = label;
+  item.kind = ValueKind::kString;
+  item.row = row;
+  item.maximum = 13;
+  item.readLimit = 12;
+  item.onlyWhileYes = 0;
+  return item;
+}
+
+constexpr PageItem TempBatchSwitch() {
+  PageItem item;
+  item.key = "TMP_BATCH:";
+  item.label = "テンポラリバッチ方式を使用するか";
+  return item;
+}
+
+constexpr PageItem kTempBatchItems[] = {
+    TempBatchSwitch(),
+    BatchName("TMP_BAT_DRIVE:", "テンポラリバッチ用ドライブ", 10),
+    BatchName("TMP_BAT_NAME:", "テンポラリバッチ名", 12),
+    BatchName("BAT_NAME:", "基本バッチ名", 14),
+};
+
+void PutLiveBatch(const PageRun& run) {
+  BatchSettings.tmpBatch = run.values[0].number;
+  CopyCut(BatchSettings.tmpBatDrive, run.values[1].text, 15);
+  CopyCut(BatchSettings.tmpBatName, run.values[2].text, 15);
+  CopyCut(BatchSettings.batName, run.values[3].text, 15);
+}
+
+// The live values take the page's values as it opens and keep them when it is accepted. A
+// cancelled page puts back what they were before it opened, not the values as the page read
+// them: a name longer than the page reads would otherwise come back cut, and the exit would
+// take the cut name for a changed batch method.
+void TakeBatch(PageRun& run) {
+  *static_cast<BatchSettingsRec*>(run.context) = BatchSettings;
+  PutLiveBatch(run);
+}
+void KeepBatch(PageRun& run) { PutLiveBatch(run); }
+void RestoreBatch(PageRun& run) { BatchSettings = *static_cast<BatchSettingsRec*>(run.context); }
+
+void RunTempBatchPage() {
+  PageDef page;
+  page.title = "テンポラリバッチの設定";
+  page.items = kTempBatchItems;
+  page.count = 4;
+  page.anchor = kReplaceOnly;
+  page.helpPage = 12;
+  page.opened = TakeBatch;
+  page.accepted = KeepBatch;
+  page.cancelled = RestoreBatch;
+  BatchSettingsRec before;
+  PageRun run;
+  run.context = &before;
+  (void)RunPage(page, run);
+}
+
+// ---- commands every batch run carries: seven cursor positions ------------------------------------
+
+constexpr PageItem CurrentDriveSwitch() {
+  PageItem item;
+  item.key = "CURRENT_DRIVE:";
+  item.label = "起動時ディレクトリをカレントとする";
+  item.kind = ValueKind::kPlusYesNo;
+  return item;
+}
+
+constexpr PageItem Flagged(const char* key, const char* label, int row) {
+  PageItem item;
+  item.key = key;
+  item.label = label;
+  item.kind = ValueKind::kFlaggedString;
+  item.row = row;
+  item.valueRow = row + 2;
+  item.maximum = 47;
+  item.readLimit = 47;
+  item.inputWidth = 47;
+  return item;
+}
+
+constexpr PageItem kAlwaysRunItems[] = {
+    CurrentDriveSwitch(),
+    Flagged("END_DRIVE:", "メニュー終了時のドライブ", 10),
+    Flagged("BAT_TOP:", "バッチ先頭で常時実行するコマンド", 14),
+    Flagged("BAT_END:", "バッチ最後で常時実行するコマンド", 18),
+};
+
+// Position 0 is the first switch; 1, 3, 5 the switches of items 1-3 and 2, 4, 6 their texts.
+int ItemOfPosition(int position) { return (position + 1) / 2; }
+bool IsTextPosition(int position) { return position > 0 && position % 2 == 0; }
+
+enum class Step { kGoOn, kAccept, kCancel };
+
+Step SwitchKey(PageRun& run, int& position, KeyCode key) {
+  const int item = ItemOfPosition(position);
+  switch (key) {
+    case keys::kLeft:
+    case keys::kRight:
+      run.values[item].number = run.values[item].number ? 0 : 1;
+      ShowItemValue(run, item, 1);
+      return Step::kGoOn;
+    case keys::kReturn: return Step::kAccept;
+    case keys::kEsc: return Step::kCancel;
+    case keys::kUp:
+      position = position == 0 ? 5 : position == 1 ? 0 : position - 2;
+      return Step::kGoOn;
+    case keys::kDown:
+      if (position == 0) position = 1;
+      else if (run.values[item].number) position += 1;
+      else position = position == 5 ? 0 : position + 2;
+      return Step::kGoOn;
+    case keys::kHelp:
+      ShowHelpPage(13);
+      DrawPage(run);
+      return Step::kGoOn;
+    default: return Step::kGoOn;
+  }
+}
+
+Step TextField(PageRun& run, int& position) {
+  const PageItem& item = kAlwaysRunItems[ItemOfPosition(position)];
+  const int result = EditField(item.col, item.valueRow, run.values[ItemOfPosition(position)].text,
+                               item.maximum);
+  if (result == 1) return Step::kAccept;
+  if (result == keys::kUp) {
+    position -= 1;
+  } else if (result == keys::kDown) {
+    position = position == 6 ? 0 : position + 1;
+  } else if (result == keys::kHelp) {
+    ShowHelpPage(13);
+    DrawPage(run);
+  } else {
+    return Step::kCancel;
+  }
+  return Step::kGoOn;
+}
+
+void RunAlwaysRunPage() {
+  PageDef page;
+  page.title = "常時実行コマンドなどの設定";
+  page.items = kAlwaysRunItems;
+  page.count = 4;
+  page.anchor = kReplaceOnly;
+  PageRun run;
+  run.page = &page;
+  ReadPageItems(run);
+  DrawPage(run);
+  int position = 0;
+  Step step = Step::kGoOn;
+  while (step == Step::kGoOn) {
+    MoveCursor(run, ItemOfPosition(position));
+    step = IsTextPosition(position) ? TextField(run, position)
+                                    : SwitchKey(run, position, PollKey());
+  }
+  if (step == Step::kAccept) WritePageItems(run);
+}
+
+// ---- the submenu ---------------------------------------------------------------------------------
+
+int selectedEntry = 0;
+
+void OpenEntry(int entry) {
+  switch (entry) {
+    case 0: RunTempBatchPage(); break;
+    case 1: RunAlwaysRunPage(); break;
+    case 2:
+      // Only with an FEP section: without one the third slot is empty and opens nothing.
+      if (ListCount(1) > 2) RunFepRegistration();
+      break;
+    default: break;
+  }
+}
+
+}  // namespace
+
+int RunBatchMenu() {
+  SubmenuDef menu;
+  menu.title = "バッチ関連の設定";
+  menu.list = 1;
+  menu.digits = 3;
+  menu.mouseBackUp = false;
+  menu.selected = &selectedEntry;
+  menu.open = OpenEntry;
+  return RunSubmenu(menu);
+}
 
 }  // namespace qxm

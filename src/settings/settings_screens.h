@@ -10,4 +10,8 @@ int RunMouseSettings();
 int RunEnvironmentMenu();
 int RunBatchMenu();
 
+// Pages of the two submenus that live in files of their own.
+void RunSaverPage();
+void RunFepRegistration();
+
 }  // namespace qxm

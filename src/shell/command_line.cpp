@@ -43,7 +43,12 @@ void ParseOption(const std::string& argument) {
 
 void ApplyOptions(const std::vector<std::string>& arguments) {
   for (std::string argument : arguments) {
+    const std::string asGiven = argument;
     UpperCaseArgument(argument);
+    // Upper-casing is the DOS rule for a DOS path; a host path (one holding "/") keeps its case,
+    // since a host directory may hold qxmenu.dat and QXMENU.DAT side by side.
+    if (argument.size() >= 2 && argument[1] == 'D' && asGiven.find('/', 2) != std::string::npos)
+      argument = argument.substr(0, 2) + asGiven.substr(2);
     ParseOption(argument);
   }
 }

@@ -11,6 +11,7 @@
 #include "screen/host/backend.h"
 #include "screen/host/backends.h"
 #include "screen/services.h"
+#include "shell/data_check.h"
 #include "shell/data_paths.h"
 #include "shell/host_options.h"
 #include "shell/shell_state.h"
@@ -37,14 +38,24 @@ int HostError(const std::string& message) {
 std::string SetUpDrives(const HostOptions& options, const char* argv0) {
   ResetDrives();
   std::error_code error;
-  // Without --home, drive A: is where the user stands: `cd ~/pc98/a && qxmcust` edits the files there.
-  fs::path home = options.home.empty() ? fs::current_path(error) : fs::absolute(options.home, error);
-  if (!fs::is_directory(home, error)) return "--home: " + home.string() + " is not a directory";
-  MountDrive('A', home.string());
+  std::string imageError;
+  if (!options.home.empty() && IsDiskImageSpec(options.home)) {
+    if (!MountImage('A', options.home, imageError)) return "--home: " + imageError;
+  } else {
+    // Without --home, drive A: is where the user stands: `cd ~/pc98/a && qxmcust` edits the
+    // files there.
+    fs::path home = options.home.empty() ? fs::current_path(error) : fs::absolute(options.home, error);
+    if (!fs::is_directory(home, error)) return "--home: " + home.string() + " is not a directory or a disk image";
+    MountDrive('A', home.string());
+  }
   for (const auto& [letter, dir] : options.mounts) {
+    if (IsDiskImageSpec(dir)) {
+      if (!MountImage(letter, dir, imageError)) return std::string("--mount=") + letter + ": " + imageError;
+      continue;
+    }
     fs::path hostDir = fs::absolute(dir, error);
     if (!fs::is_directory(hostDir, error))
-      return std::string("--mount=") + letter + ": " + hostDir.string() + " is not a directory";
+      return std::string("--mount=") + letter + ": " + hostDir.string() + " is not a directory or a disk image";
     MountDrive(letter, hostDir.string());
   }
   const std::string program = options.program.empty() ? std::string("A:\\QXMCUST.EXE")
@@ -131,6 +142,9 @@ int QxmMain(int argc, char** argv) {
   error = SetUpDrives(options, argc > 0 ? argv[0] : nullptr);
   if (!error.empty()) return HostError(error);
   if (!options.clock.empty() && !FreezeClock(options.clock)) return UsageError("--clock: " + options.clock + " is not a time");
+
+  // The check opens no screen: it needs no backend, display or terminal.
+  if (options.check) return RunCheck(arguments);
 
   std::unique_ptr<Backend> backend = CreateBackend(options, error);
   if (!backend) return HostError(error);

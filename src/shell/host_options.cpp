@@ -65,6 +65,9 @@ bool ParseHostOptions(int argc, char** argv, HostOptions& options,
     if (name == "--help") {
       if (!noValue()) return false;
       options.help = true;
+    } else if (name == "--check") {
+      if (!noValue()) return false;
+      options.check = true;
     } else if (name == "--version") {
       if (!noValue()) return false;
       options.version = true;
@@ -74,7 +77,7 @@ bool ParseHostOptions(int argc, char** argv, HostOptions& options,
     } else if (name == "--mount") {
       if (!needValue("X:DIR")) return false;
       if (value.size() < 3 || !IsDriveLetter(value[0]) || value[1] != ':') {
-        error = "--mount wants a drive letter, a colon and a host directory, as in --mount=B:/srv/pc98, not \"" +
+        error = "--mount wants a drive letter, a colon and a host directory or disk image, as in --mount=B:/srv/pc98, not \"" +
                 value + "\"";
         return false;
       }
@@ -156,6 +159,8 @@ std::string UsageText() {
       "  --home=DIR            mount DIR as drive A: with the program at A:\\QXMCUST.EXE\n"
       "                        (default: the current directory)\n"
       "  --mount=X:DIR         mount DIR as drive X: (repeatable)\n"
+      "                        DIR may also be a disk image (HDI, NHD, FDI, D88, raw\n"
+      "                        floppy), FILE#N for the N-th partition of a hard disk\n"
       "  --program=X:\\PATH\\QXMCUST.EXE\n"
       "                        the DOS path of the program file; its directory holds\n"
       "                        QXMENU.DAT, QX.DEF and QXMCUST.HLP\n"
@@ -170,6 +175,9 @@ std::string UsageText() {
       "  --snap-dir=DIR        headless: where SNAP writes its screen dumps\n"
       "  --clock=YYYY-MM-DDTHH:MM:SS\n"
       "                        freeze the clock at that date and time\n"
+      "  --check               report what the editor would refuse, change or not see in\n"
+      "                        the data file, QX.DEF, the help file and the batch file;\n"
+      "                        writes nothing (exit 0 nothing found, 1 findings)\n"
       "  --help, --version\n"
       "\n"
       "Options of QXMcust (the second character counts; / or - first):\n"
@@ -180,8 +188,8 @@ std::string UsageText() {
       "\n"
       "Environment: QXM_DAT (data file), QXDEF (QX.DEF); DOS paths or host paths.\n"
       "Exit codes: 0 normal end; 255 the data file could not be read or is too large,\n"
-      "or a front-end-processor block has no end line; 2 a usage error or no display\n"
-      "for the window; 3 the key script ran out while the program waited for input.\n";
+      "or a front-end-processor block has no end line; 2 a usage error, no display\n"
+      "for the window, or a disk image that cannot be used; 3 the key script ran out while the program waited for input.\n";
 }
 
 }  // namespace qxm

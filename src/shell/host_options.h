@@ -21,6 +21,7 @@ struct HostOptions {
   bool keysGiven = false;                         // either of the two
   std::string snapDir;
   std::string clock;                              // --clock, already checked for its form
+  bool check = false;                             // --check: report, change nothing
   bool help = false;
   bool version = false;
 };

@@ -4,6 +4,7 @@
 
 #include "screen/graphics.h"
 #include "screen/keyboard.h"
+#include "screen/services.h"
 #include "screen/text_screen.h"
 #include "shell/shell_state.h"
 #include "shell/write_back.h"
@@ -29,12 +30,30 @@ void DrawPrompt() {
 
 // 1 when the new text is on the disk; else its message is on the screen and every edit is still
 // in the store, so the user can try again or leave without writing.
+// Why the data file's disk cannot be written (a read-only or write-protected image); empty when
+// it can.
+std::string WriteRefusal() {
+  std::string refusal = DiskWriteRefusal(ShellState.dataHostPath);
+  if (refusal.empty() && backupOn) refusal = DiskWriteRefusal(ShellState.bakHostPath);
+  return refusal;
+}
+
 int Rewrite() {
   ClearArea(33, 8, 53, 8);
   PutText(33, 8, "Rewriting...", 7, 0);
   const SaveResult result = WriteBack(ShellState.dataHostPath, ShellState.bakHostPath, backupOn != 0);
-  if (result.ok) return 1;
-  ShowMessage(result.message.c_str());
+  if (!result.ok) {
+    DiscardImageDriveChanges();
+    ShowMessage(result.message.c_str());
+    return 0;
+  }
+  // Saved, yet without the BAK: what the disk now holds.
+  if (!result.message.empty()) ShowMessage(result.message.c_str());
+  if (!result.detail.empty()) ShowMessage(result.detail.c_str());
+  // What went to a disk image's files reaches the image only here, whole or not at all.
+  std::string message;
+  if (SaveImageDrives(message)) return 1;
+  ShowMessage(message.c_str());
   return 0;
 }
 
@@ -51,8 +70,18 @@ int ConfirmRewrite() {
       case 0x1579:  // y
       case 0x15DD:  // the kana on the Y key
       case keys::kReturn:
-        if (CheckBatchChange() && !Rewrite()) return 0;
+      {
+        // A disk that cannot be written is said so before anything is asked or tried.
+        const std::string refusal = WriteRefusal();
+        if (!refusal.empty()) {
+          ShowMessage(refusal.c_str());
+          return 0;
+        }
+        const int batch = CheckBatchChange();
+        if (batch < 0) return 0;
+        if (batch == 1 && !Rewrite()) return 0;
         return 1;
+      }
       case 0x2E4E:  // N
       case 0x2E6E:  // n
       case 0x2ED0:  // the kana on the N key

@@ -4,7 +4,5 @@
 namespace qxm {
 
 ShellStateRec ShellState;
-BatchSettingsRec BatchSettings;
-BatchSettingsRec LoadedBatch;
 
 }  // namespace qxm

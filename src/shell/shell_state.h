@@ -1,7 +1,9 @@
-// The shell's state for the whole run: paths, start-up options, the direct-start choice and the
-// batch settings; set by the start-up and read by the rewrite prompt and the settings pages.
+// The shell's state for the whole run: paths, start-up options and the direct-start choice; set
+// by the start-up and read by the rewrite prompt. The batch settings live with the batch writer.
 #pragma once
 #include <string>
+
+#include "store/menu_batch.h"
 
 namespace qxm {
 
@@ -22,16 +24,5 @@ struct ShellStateRec {
   int startBeep = 1;        // QX.DEF: the start-up beep sounds
 };
 extern ShellStateRec ShellState;
-
-// The four temporary-batch settings. BatchSettings is what the batch page edits; LoadedBatch
-// holds them as loaded, so that the exit can tell whether the batch method changed.
-struct BatchSettingsRec {
-  int tmpBatch = 1;          // TMP_BATCH:
-  char tmpBatDrive[16] = {}; // TMP_BAT_DRIVE:
-  char tmpBatName[16] = {};  // TMP_BAT_NAME:
-  char batName[16] = {};     // BAT_NAME:
-};
-extern BatchSettingsRec BatchSettings;
-extern BatchSettingsRec LoadedBatch;
 
 }  // namespace qxm

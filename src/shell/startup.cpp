@@ -50,20 +50,12 @@ int Fatal(const char* message) {
 // The store refuses an insertion that would outgrow the DataBuffer; the user is told so.
 void ShowStoreFull() { ShowMessage("データがいっぱいで、これ以上追加できません！"); }
 
-std::string ChooseDataPath() {
-  std::string value;
-  if (GetEnvValue("QXM_DAT", value)) return DosPathFromHostText(value);
-  if (ShellState.dataOptionGiven) return ShellState.dataPath;
-  return ShellState.programDir + "\\QXMENU.DAT";
-}
+// A record is refused when the text has no end marker (it would land at the top of the file);
+// the user typed it, so the refusal is said.
+void ShowNoEndMarker() { ShowMessage("END OF QXMENUDAT がないので登録できません！"); }
 
 void LoadDefinitions() {
-  std::string path;
-  if (GetEnvValue("QXDEF", path))
-    path = DosPathFromHostText(path);
-  else
-    path = ShellState.programDir + "\\QX.DEF";
-  LoadDefinitionFile(ResolveDosPath(path, false));
+  LoadDefinitionFile(ResolveDosPath(DefinitionFileDosPath(), false));
   Ui.backgroundLevels[0] = Definition.backRed;
   Ui.backgroundLevels[1] = Definition.backGreen;
   Ui.backgroundLevels[2] = Definition.backBlue;
@@ -71,9 +63,24 @@ void LoadDefinitions() {
   ShellState.startBeep = Definition.startBeep;
 }
 
-// Steps 6-7 of the start-up: nullptr when the data file is in the DataBuffer, else the message.
+
+}  // namespace
+
+std::string DataFileDosPath() {
+  std::string value;
+  if (GetEnvValue("QXM_DAT", value)) return DosPathFromHostText(value);
+  if (ShellState.dataOptionGiven) return ShellState.dataPath;
+  return ShellState.programDir + "\\QXMENU.DAT";
+}
+
+std::string DefinitionFileDosPath() {
+  std::string path;
+  if (GetEnvValue("QXDEF", path)) return DosPathFromHostText(path);
+  return ShellState.programDir + "\\QX.DEF";
+}
+
 const char* LoadDataFile() {
-  ShellState.dataPath = ChooseDataPath();
+  ShellState.dataPath = DataFileDosPath();
   ShellState.dataHostPath = ResolveDosPath(ShellState.dataPath, false);
   ShellState.bakHostPath = ResolveDosPath(BackupNameOf(ShellState.dataPath), true);
   if (ShellState.dataHostPath.empty()) return kDataFileUnreadable;
@@ -85,8 +92,6 @@ const char* LoadDataFile() {
   }
   return nullptr;
 }
-
-}  // namespace
 
 void ReadStartupSettings() {
   ShellState.beepChange = GetFlag("BEEP_CHANGE:");
@@ -169,6 +174,7 @@ void ShutdownScreen() {
 int RunEditor(const std::vector<std::string>& arguments) {
   ShutdownScreenHook = ShutdownScreen;
   SetStoreFullHandler(ShowStoreFull);
+  SetNoEndMarkerHandler(ShowNoEndMarker);
   InstallSettingsDispatch();
 
   InstallKeyCodes();

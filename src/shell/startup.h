@@ -11,6 +11,15 @@ namespace qxm {
 // fatal condition whose message has been printed.
 int RunEditor(const std::vector<std::string>& arguments);
 
+// Where the data file and QX.DEF are, as DOS paths or host paths: the variables QXM_DAT and
+// QXDEF first, then option D for the data file, else the program's directory.
+std::string DataFileDosPath();
+std::string DefinitionFileDosPath();
+
+// Steps 6-7 of the start-up: chooses the data file (its DOS, host and BAK paths go into the
+// shell state) and loads it into the DataBuffer; nullptr when loaded, else the fatal message.
+const char* LoadDataFile();
+
 // Reads the settings the editor itself runs with from the loaded data file, each by its key and
 // with its default (flags are on when missing), into Ui, the store's options and the shell
 // state, and counts the batch submenu's entries (two without an FEP section).

@@ -23,6 +23,12 @@ constexpr const char* kCannotWrite = "データファイルが書き込めませ
 constexpr const char* kCannotReplace = "データファイルが更新できません！";
 constexpr const char* kReadOnly = "データファイルが書き込み禁止です！";
 constexpr const char* kNoBackup = "バックアップが作れません！";
+constexpr const char* kTooLarge = "データが大きすぎて書き込めません！";
+constexpr const char* kNothingToWrite = "書き込むデータがありません！";
+// The new text is saved, but the previous one could neither become the BAK nor be put back.
+constexpr const char* kSavedWithoutBackup = "データは保存済み、バックアップは作れません";
+constexpr const char* kPreviousTextIn = "前のデータ：";
+constexpr size_t kMessageBytes = 46;
 
 std::string Reason(int error) {
   switch (error) {
@@ -40,6 +46,18 @@ std::string Reason(int error) {
     case ENOENT:
     case ENOTDIR:
       return "(パスなし)";
+    case EISDIR:
+    case ENOTEMPTY:
+      return "(ディレクトリ)";  // a directory in the way of the file's name
+    case EMFILE:
+    case ENFILE:
+      return "(ファイル過多)";  // too many open files
+    case ENAMETOOLONG:
+      return "(名前が長すぎ)";
+    case EBUSY:
+      return "(使用中)";
+    case ELOOP:
+      return "(リンク循環)";
     default:
       return "(エラー" + std::to_string(error % 1000) + ")";
   }
@@ -47,6 +65,14 @@ std::string Reason(int error) {
 
 SaveResult Failure(const char* what, int error) {
   return SaveResult{false, std::string(what) + (error != 0 ? Reason(error) : std::string())};
+}
+
+// The file name of a path, its last bytes when it would not fit a message line after the prefix.
+std::string ShownName(const std::string& path, size_t room) {
+  size_t slash = path.find_last_of('/');
+  std::string name = slash == std::string::npos ? path : path.substr(slash + 1);
+  if (name.size() > room) name = "..." + name.substr(name.size() - (room - 3));
+  return name;
 }
 
 std::string DirectoryOf(const std::string& path) {
@@ -135,10 +161,10 @@ std::string WriteBackText(const TextBlock& block) {
   TextBlock text = block;
   if (text.usedLength >= 0 && text.bytes[text.usedLength] == '\x1A') --text.usedLength;
   std::string bytes;
-  char line[kLineCapacity];
-  for (int p = 0; p < text.Size();) {
-    p = ReadLine(text, p, line);
-    bytes += line;
+  // The line's own bytes, a NUL among them included (only the readers stop there), cut as the
+  // line reader cuts them.
+  for (int p = 0; p < text.Size(); p = NextLine(text, p)) {
+    bytes.append(text.bytes + p, CutLineLength(text.bytes + p, LineContentLength(text, p)));
     bytes += "\r\n";
   }
   return bytes;
@@ -148,6 +174,10 @@ SaveResult WriteBack(const std::string& dataHostPath, const std::string& bakHost
                      bool backupOn) {
   const FileOps& ops = ActiveFileOps();
   const std::string bytes = WriteBackText(DataBuffer);
+  // The start-up refuses an empty file and one beyond the store's capacity, so such a text is
+  // never written: the data file stays as it is and the edits stay in the store.
+  if (bytes.size() > static_cast<size_t>(kDataCapacity)) return Failure(kTooLarge, 0);
+  if (bytes.empty()) return Failure(kNothingToWrite, 0);
 
   // A data file reached through a symlink is written at its target; the link stays.
   std::string target;
@@ -202,10 +232,14 @@ SaveResult WriteBack(const std::string& dataHostPath, const std::string& bakHost
   if (keepBackup) {
     error = ops.rename(previousName, bakHostPath);
     if (error != 0) {
-      // Back to the state before the save: the previous text under the data file's name. Should
-      // that fail too, the previous text stays in its temporary file rather than being lost.
-      (void)ops.rename(previousName, target);
-      return Failure(kNoBackup, error);
+      // Back to the state before the save: the previous text under the data file's name.
+      if (ops.rename(previousName, target) == 0) return Failure(kNoBackup, error);
+      // That failed too: the data file holds the new text, and the previous text stays in its
+      // temporary file rather than being lost. The save has happened; the user is told so and
+      // where the previous text is.
+      const std::string prefix = kPreviousTextIn;
+      return SaveResult{true, kSavedWithoutBackup,
+                        prefix + ShownName(previousName, kMessageBytes - prefix.size())};
     }
   }
   // The renames are in place; a directory that cannot be synced changes nothing about them.
@@ -214,6 +248,93 @@ SaveResult WriteBack(const std::string& dataHostPath, const std::string& bakHost
     (void)ops.syncDirectory(DirectoryOf(bakHostPath));
   }
   return SaveResult{true, std::string()};
+}
+
+}  // namespace qxm
+
+namespace qxm {
+
+namespace {
+
+struct Replacement {
+  std::string target;
+  const std::string* bytes = nullptr;
+  bool existed = false;
+  unsigned mode = 0;
+  std::string previous;  // the old text, to put back after a later failure
+  std::string temporary;
+};
+
+// The file back as it was before ReplaceFiles renamed over it (best effort: this runs only after
+// another call has failed).
+void PutBack(const FileOps& ops, const Replacement& file) {
+  if (!file.existed) {
+    (void)ops.remove(file.target);
+    return;
+  }
+  std::string name;
+  if (WriteTemporary(ops, file.target, file.previous, true, file.mode, name) != 0) return;
+  if (ops.rename(name, file.target) != 0) (void)ops.remove(name);
+}
+
+}  // namespace
+
+int ReplaceFiles(const std::vector<FileReplacement>& files) {
+  const FileOps& ops = ActiveFileOps();
+  std::vector<Replacement> plan;
+  for (const FileReplacement& file : files) {
+    Replacement entry;
+    int error = ops.resolve(file.hostPath, entry.target);
+    if (error == ENOENT) {
+      entry.target = file.hostPath;
+    } else if (error != 0) {
+      return error;
+    }
+    entry.bytes = &file.bytes;
+    for (auto it = plan.begin(); it != plan.end(); ++it) {
+      if (it->target == entry.target) {
+        plan.erase(it);
+        break;
+      }
+    }
+    FileStatus status;
+    error = ops.status(entry.target, status);
+    if (error != 0 && error != ENOENT) return error;
+    entry.existed = error == 0;
+    if (entry.existed) {
+      // A read-only file stays as it is, as DOS would refuse to create it afresh.
+      if ((status.mode & 0222) == 0) return EACCES;
+      error = ops.checkWritable(entry.target);
+      if (error == 0) error = ReadWhole(ops, entry.target, entry.previous);
+      if (error != 0) return error;
+      entry.mode = status.mode;
+    }
+    plan.push_back(std::move(entry));
+  }
+
+  auto removeTemporaries = [&ops, &plan](size_t from) {
+    for (size_t i = from; i < plan.size(); ++i) {
+      if (!plan[i].temporary.empty()) (void)ops.remove(plan[i].temporary);
+    }
+  };
+  for (Replacement& entry : plan) {
+    int error = WriteTemporary(ops, entry.target, *entry.bytes, entry.existed, entry.mode,
+                               entry.temporary);
+    if (error != 0) {
+      removeTemporaries(0);
+      return error;
+    }
+  }
+  for (size_t i = 0; i < plan.size(); ++i) {
+    int error = ops.rename(plan[i].temporary, plan[i].target);
+    if (error != 0) {
+      removeTemporaries(i);
+      for (size_t j = 0; j < i; ++j) PutBack(ops, plan[j]);
+      return error;
+    }
+  }
+  for (const Replacement& entry : plan) (void)ops.syncDirectory(DirectoryOf(entry.target));
+  return 0;
 }
 
 }  // namespace qxm

@@ -2,7 +2,7 @@
 #include "store/definition_file.h"
 
 #include <cstring>
-#include <vector>
+#include <memory>
 
 #include "store/text_store.h"
 
@@ -20,9 +20,14 @@ char** environmentOverride = nullptr;
 DefinitionValues Definition;
 
 void LoadDefinitionFile(const std::string& hostPath) {
-  std::vector<char> storage(kDefinitionCapacity + 16, '\0');
-  TextBlock text{storage.data(), kDefinitionCapacity, -1};
-  if (LoadFile(hostPath, text) == 0) return;
+  // Only what the file fills is written (and the zeros after it that a search may read ahead
+  // into): the room for a file of the largest size is not zeroed for a file of a few lines.
+  constexpr int kZerosAfterText = 16;
+  const auto storage = std::make_unique_for_overwrite<char[]>(kDefinitionCapacity + kZerosAfterText);
+  TextBlock text{storage.get(), kDefinitionCapacity, -1};
+  const int length = LoadFile(hostPath, text);
+  if (length == 0) return;
+  std::memset(storage.get() + length, 0, kZerosAfterText);
   // Once the file is read, a missing colour key reads as the value of an empty text, 0.
   const char* const levelKeys[3] = {"BACK_COLOR_R", "BACK_COLOR_G", "BACK_COLOR_B"};
   int* const levels[3] = {&Definition.backRed, &Definition.backGreen, &Definition.backBlue};

@@ -3,11 +3,17 @@
 
 #include <fcntl.h>
 #include <limits.h>
+#include <linux/fs.h>
+#include <poll.h>
+#include <spawn.h>
 #include <stdlib.h>
+#include <sys/ioctl.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstring>
 
 namespace qxm {
 
@@ -98,11 +104,126 @@ int HostSyncDirectory(const std::string& directory) {
   return error;
 }
 
+int HostCopyContent(int fromFd, int toFd) {
+  if (::ioctl(toFd, FICLONE, fromFd) == 0) return 0;
+  struct stat info;
+  if (::fstat(fromFd, &info) < 0) return errno;
+  off_t left = info.st_size;
+  bool inKernel = true;
+  while (left > 0 && inKernel) {
+    ssize_t done = ::copy_file_range(fromFd, nullptr, toFd, nullptr, static_cast<size_t>(left), 0);
+    if (done < 0 && errno == EINTR) continue;
+    if (done < 0 && (errno == EXDEV || errno == EINVAL || errno == ENOSYS || errno == EOPNOTSUPP)) {
+      inKernel = false;
+      break;
+    }
+    if (done < 0) return errno;
+    if (done == 0) return EIO;
+    left -= done;
+  }
+  if (left == 0) return 0;
+  // What the kernel could not copy goes through a buffer, from where it stopped.
+  const off_t from = info.st_size - left;
+  static char buffer[1 << 16];
+  for (off_t at = from; at < info.st_size;) {
+    ssize_t got = ::pread(fromFd, buffer, sizeof buffer, at);
+    if (got < 0 && errno == EINTR) continue;
+    if (got < 0) return errno;
+    if (got == 0) return EIO;
+    for (ssize_t put = 0; put < got;) {
+      ssize_t done = ::pwrite(toFd, buffer + put, static_cast<size_t>(got - put), at + put);
+      if (done < 0 && errno == EINTR) continue;
+      if (done < 0) return errno;
+      put += done;
+    }
+    at += got;
+  }
+  return 0;
+}
+
+int HostWriteAt(int fd, const void* bytes, size_t count, unsigned long long offset) {
+  const char* p = static_cast<const char*>(bytes);
+  while (count > 0) {
+    ssize_t done = ::pwrite(fd, p, count, static_cast<off_t>(offset));
+    if (done < 0 && errno == EINTR) continue;
+    if (done < 0) return errno;
+    if (done == 0) return EIO;
+    p += done;
+    offset += static_cast<unsigned long long>(done);
+    count -= static_cast<size_t>(done);
+  }
+  return 0;
+}
+
+int HostRunTool(const std::vector<std::string>& arguments, const std::vector<std::string>& environment,
+                std::string& output, std::string& errors) {
+  output.clear();
+  errors.clear();
+  if (arguments.empty()) return EINVAL;
+  int outPipe[2], errPipe[2];
+  if (::pipe2(outPipe, O_CLOEXEC) < 0) return errno;
+  if (::pipe2(errPipe, O_CLOEXEC) < 0) {
+    int error = errno;
+    ::close(outPipe[0]);
+    ::close(outPipe[1]);
+    return error;
+  }
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
+  posix_spawn_file_actions_adddup2(&actions, outPipe[1], 1);
+  posix_spawn_file_actions_adddup2(&actions, errPipe[1], 2);
+  std::vector<char*> argv, envp;
+  for (const std::string& argument : arguments) argv.push_back(const_cast<char*>(argument.c_str()));
+  argv.push_back(nullptr);
+  for (const std::string& entry : environment) envp.push_back(const_cast<char*>(entry.c_str()));
+  envp.push_back(nullptr);
+  pid_t child = 0;
+  int spawned = ::posix_spawnp(&child, argv[0], &actions, nullptr, argv.data(), envp.data());
+  posix_spawn_file_actions_destroy(&actions);
+  ::close(outPipe[1]);
+  ::close(errPipe[1]);
+  if (spawned == 0) {
+    pollfd fds[2] = {{outPipe[0], POLLIN, 0}, {errPipe[0], POLLIN, 0}};
+    std::string* sinks[2] = {&output, &errors};
+    int open = 2;
+    char chunk[4096];
+    while (open > 0) {
+      if (::poll(fds, 2, -1) < 0) {
+        if (errno == EINTR) continue;
+        break;
+      }
+      for (int i = 0; i < 2; ++i) {
+        if (fds[i].fd < 0 || fds[i].revents == 0) continue;
+        ssize_t got = ::read(fds[i].fd, chunk, sizeof chunk);
+        if (got < 0 && errno == EINTR) continue;
+        if (got <= 0) {
+          fds[i].fd = -1;
+          --open;
+        } else {
+          sinks[i]->append(chunk, static_cast<size_t>(got));
+        }
+      }
+    }
+  }
+  ::close(outPipe[0]);
+  ::close(errPipe[0]);
+  if (spawned != 0) {
+    errors = arguments[0] + ": " + std::string(::strerror(spawned));
+    return spawned;
+  }
+  int status = 0;
+  while (::waitpid(child, &status, 0) < 0 && errno == EINTR) {
+  }
+  return WIFEXITED(status) && WEXITSTATUS(status) == 0 ? 0 : EIO;
+}
+
 const FileOps kHostFileOps = {
     HostCreateExclusive, HostWrite,       HostSync,          HostClose,
     HostRename,          HostRemove,      HostLink,          HostStatus,
     HostResolve,         HostChangeMode,  HostCheckWritable, HostOpenRead,
-    HostRead,            HostSyncDirectory,
+    HostRead,            HostSyncDirectory, HostCopyContent, HostWriteAt,
+    HostRunTool,
 };
 
 FileOps activeFileOps = kHostFileOps;

@@ -1,8 +1,10 @@
 // The only road to the disk for writing: a small table of host file operations that a test can
-// replace to make the N-th call fail. Used by the write-back of the data file.
+// replace to make the N-th call fail. Used by the write-back of the data file and by the save of
+// a disk image drive.
 #pragma once
 #include <cstddef>
 #include <string>
+#include <vector>
 
 namespace qxm {
 
@@ -30,6 +32,15 @@ struct FileOps {
   int (*openRead)(const std::string& path, int& fd);
   int (*read)(int fd, void* bytes, size_t capacity, size_t& got);  // got 0 at the end
   int (*syncDirectory)(const std::string& directory);
+  // The whole content of one open file into another, empty one: a reflink where the file system
+  // shares blocks between files, else a copy made in the kernel, else through a buffer.
+  int (*copyContent)(int fromFd, int toFd);
+  int (*writeAt)(int fd, const void* bytes, size_t count, unsigned long long offset);
+  // Runs a program (found on the default search path when PATH is unset) with the environment
+  // given, waits for it, and collects what it wrote; EIO when it failed, with its complaint in
+  // errors.
+  int (*runTool)(const std::vector<std::string>& arguments, const std::vector<std::string>& environment,
+                 std::string& output, std::string& errors);
 };
 
 const FileOps& HostFileOps();     // the real POSIX calls

@@ -2,9 +2,10 @@
 //
 // Every routine here is bounded by the block's used length, never by the NUL that follows the
 // text: a file may hold NUL bytes, lone lead bytes, overlong lines or no line end at all, and a
-// search or a read still stays inside the buffer. A line ends at its LF; a CR before it, or a
-// NUL inside it, ends the line's content (the value a reader copies), not the line itself, so
-// LF-only files read the same as CR LF ones.
+// search or a read still stays inside the buffer. A line ends at its LF, or at a CR that no LF
+// follows (a file that passed through other machines has them), so LF-only and CR-only files
+// read the same as CR LF ones. A NUL inside a line ends the line's content (the value a reader
+// copies), not the line itself.
 #include "store/text_store.h"
 
 #include <fcntl.h>
@@ -99,13 +100,34 @@ int TextEnd(const TextBlock& block) {
   return block.usedLength + 1 < block.capacity ? block.usedLength + 1 : block.capacity;
 }
 
-// The offset after the LF of the line that holds p, or the end of the text.
+// The offset after the line end of the line that holds p (its LF, or a lone CR), or the end of
+// the text.
 int NextLine(const TextBlock& block, int p) {
   int end = TextEnd(block);
   while (p < end) {
-    if (block.bytes[p++] == '\n') return p;
+    const char c = block.bytes[p++];
+    if (c == '\n') return p;
+    if (c == '\r' && (p >= end || block.bytes[p] != '\n')) return p;
   }
   return end;
+}
+
+int LineContentLength(const TextBlock& block, int p) {
+  int next = NextLine(block, p);
+  int length = next - p;
+  if (length > 0 && block.bytes[next - 1] == '\n') --length;
+  if (length > 0 && block.bytes[p + length - 1] == '\r') --length;
+  return length;
+}
+
+int CutLineLength(const char* bytes, int length) {
+  int cut = 0;
+  while (cut < length) {
+    int step = IsLeadByte(static_cast<unsigned char>(bytes[cut])) && cut + 1 < length ? 2 : 1;
+    if (cut + step > kLineCapacity - 1) break;
+    cut += step;
+  }
+  return cut;
 }
 
 TextBlock DataBuffer{DataStorage, kDataCapacity, -1};
@@ -167,10 +189,11 @@ int FindLine(const TextBlock& block, int from, const char* key) {
 int ReadLine(const TextBlock& block, int at, char* out) {
   int end = TextEnd(block);
   if (at < 0) at = 0;
-  int copied = 0;
-  for (int p = at; p < end && !EndsContent(block.bytes[p]) && copied < kLineCapacity - 1; ++p) {
-    out[copied++] = block.bytes[p];
-  }
+  int length = 0;
+  while (at + length < end && !EndsContent(block.bytes[at + length])) ++length;
+  // An overlong line is cut at 127 bytes, never inside a double-byte character.
+  const int copied = at < end ? CutLineLength(block.bytes + at, length) : 0;
+  if (copied > 0) std::memcpy(out, block.bytes + at, copied);
   out[copied] = '\0';
   return at < end ? NextLine(block, at) : end;
 }
@@ -283,6 +306,16 @@ void RemoveSpan(TextBlock& block, int p, int q) {
   if (p >= q) return;
   std::memmove(block.bytes + p, block.bytes + q, end - q + 1);
   block.usedLength -= q - p;
+}
+
+bool ReplaceRange(TextBlock& block, int p, int q, const std::string& text) {
+  const int end = TextEnd(block);
+  if (block.bytes == nullptr || p < 0 || q < p || q > end) return false;
+  const int grow = static_cast<int>(text.size()) - (q - p);
+  if (grow > 0 && !OpenGap(block, q, grow)) return false;
+  if (grow < 0) RemoveSpan(block, p + static_cast<int>(text.size()), q);
+  std::memcpy(block.bytes + p, text.data(), text.size());
+  return true;
 }
 
 void FarMove(TextBlock& block, int first, int last, int dest) {

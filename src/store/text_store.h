@@ -30,9 +30,15 @@ constexpr const char* kMenuSectionHeader = "★【メニューの設定】";  //
 constexpr const char* kEndMarker = "END OF QXMENUDAT";
 
 // The offset of the NUL after the block's text (the end every walk stops at), and the offset
-// after the LF of the line that holds p (or that end).
+// after the line end of the line that holds p (or that end). A line ends at its LF, or at a CR
+// that no LF follows.
 int TextEnd(const TextBlock& block);
 int NextLine(const TextBlock& block, int p);
+// The bytes of the line at p without its line end (CR LF, LF or a lone CR); NULs count as bytes.
+int LineContentLength(const TextBlock& block, int p);
+// The longest prefix of length bytes that fits a line (127 bytes) and does not end inside a
+// double-byte character.
+int CutLineLength(const char* bytes, int length);
 
 // ---- search and read --------------------------------------------------------------------------
 // All return 0 for "not found"; out receives at most outCapacity - 1 bytes and a NUL.
@@ -41,6 +47,7 @@ int FindRawValue(const TextBlock& block, int from, const char* key, char* out, i
 int FindLine(const TextBlock& block, int from, const char* key);
 // As FindLine, but -1 for "not found", so a key on the text's first line is found at 0.
 int FindLineAt(const TextBlock& block, int from, const char* key);
+// Copies the line's content (up to CR, LF or NUL) cut as CutLineLength says; returns NextLine.
 int ReadLine(const TextBlock& block, int at, char* out);
 
 // Readers of the DataBuffer (search from offset 0; the raw value is left in LineBuffer).
@@ -69,6 +76,8 @@ bool PutLine(const char* key, int anchor);
 bool OpenGap(TextBlock& block, int p, int length);
 // Removes the bytes [p, q).
 void RemoveSpan(TextBlock& block, int p, int q);
+// Replaces the bytes [p, q) with text (false and nothing changed when it would not fit).
+bool ReplaceRange(TextBlock& block, int p, int q, const std::string& text);
 // Moves the bytes first..last (inclusive) to dest, correct for overlapping ranges.
 void FarMove(TextBlock& block, int first, int last, int dest);
 // Copies a NUL-terminated line to dest up to and including its LF; returns the bytes copied.

@@ -29,9 +29,10 @@ void RefreshMousePointer() {
   MovePointer(x, y, x, y, Ui.pointerShape, Ui.pointerColour, PointerOutline());
 }
 
+// A picture of the pointer, drawn whether or not the mouse is active: the mouse page shows its
+// shape samples exactly when it is not.
 void DrawMousePointerAt(int x, int y, int shape, int colour) {
-  if (!Ui.mouseActive) return;
-  MovePointer(x, y, x, y, shape, colour, PointerOutline());
+  DrawPointerImage(x, y, shape, colour, PointerOutline());
 }
 
 // PollMouse: the image follows the driver's position; an unmoved pointer is not redrawn.

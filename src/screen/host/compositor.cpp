@@ -3,6 +3,7 @@
 #include "screen/host/compositor.h"
 
 #include <bit>
+#include <initializer_list>
 #include <cstring>
 
 #if defined(__x86_64__) || defined(__i386__)
@@ -57,24 +58,44 @@ CellGlyph GlyphOfCode(uint16_t code) {
   return {KanjiGlyph(j1, high), 2};
 }
 
+// Bytes 0, 2, 4 and 6 of the eight at `bytes`, as the low four bytes of the result.
+uint64_t EveryOtherByte(const uint8_t* bytes) {
+  uint64_t x;
+  std::memcpy(&x, bytes, sizeof x);
+  x &= 0x00FF00FF00FF00FFull;
+  x = (x | x >> 8) & 0x0000FFFF0000FFFFull;
+  return (x | x >> 16) & 0x00000000FFFFFFFFull;
+}
+
+// One text row prepared for its 16 raster lines: the pattern bytes of raster line `line` of
+// every cell follow each other, so that a line routine reads the bytes of neighbouring cells at
+// once.
+struct RowText {
+  bool any = false;
+  uint8_t pattern[kCellHeight][kTextColumns];
+  uint64_t pair[kTextColumns];  // the cell's text colour, twice
+  uint64_t blue[kTextColumns], green[kTextColumns], red[kTextColumns];  // all ones when the colour has it
+};
+
 // The 16 pattern bytes of one cell, one a raster line (bit 7 the leftmost pixel; a set bit shows
 // the text colour, a clear bit lets the graphics through) with every attribute effect and the
 // cursor applied.
-void CellPattern(const TextCell& cell, bool glyphsShown, bool cursorHere, bool underlineCursor, uint8_t* pattern) {
+// Raster lines 0-7 go into `upper`, 8-15 into `lower`, line n in byte n % 8.
+void CellPattern(const TextCell& cell, bool glyphsShown, bool cursorHere, bool underlineCursor, uint64_t& upperLines,
+                 uint64_t& lowerLines) {
   const uint8_t attr = cell.attr;
   uint64_t upper = 0, lower = 0;  // raster lines 0-7 and 8-15, line n in byte n % 8
   if (attr & kAttrVisible) {
     const bool glyphHidden = (attr & kAttrBlink) && !glyphsShown;
     if (!glyphHidden) {
       const CellGlyph glyph = GlyphOfCode(cell.code);
-      uint8_t rows[kCellHeight];
       if (glyph.stride == 1) {
-        std::memcpy(rows, glyph.rows, sizeof rows);
+        std::memcpy(&upper, glyph.rows, 8);
+        std::memcpy(&lower, glyph.rows + 8, 8);
       } else {
-        for (int line = 0; line < kCellHeight; ++line) rows[line] = glyph.rows[line * glyph.stride];
+        upper = EveryOtherByte(glyph.rows) | EveryOtherByte(glyph.rows + 8) << 32;
+        lower = EveryOtherByte(glyph.rows + 16) | EveryOtherByte(glyph.rows + 24) << 32;
       }
-      std::memcpy(&upper, rows, 8);
-      std::memcpy(&lower, rows + 8, 8);
     }
     constexpr uint64_t kEveryLine = 0x0101010101010101ull;
     if (attr & kAttrVerticalLine) {
@@ -96,9 +117,54 @@ void CellPattern(const TextCell& cell, bool glyphsShown, bool cursorHere, bool u
       lower = ~lower;
     }
   }
-  std::memcpy(pattern, &upper, 8);
-  std::memcpy(pattern + 8, &lower, 8);
+  upperLines = upper;
+  lowerLines = lower;
 }
+
+// Eight cells' pattern words (byte n of word c: line n of cell c) turned into eight line words
+// (byte c of word n: line n of cell c), by swapping ever smaller blocks across the diagonal.
+void TransposeBytes(uint64_t w[8]) {
+  for (int i = 0; i < 4; ++i) {
+    const uint64_t t = ((w[i] >> 32) ^ w[i + 4]) & 0x00000000FFFFFFFFull;
+    w[i] ^= t << 32;
+    w[i + 4] ^= t;
+  }
+  for (int i : {0, 1, 4, 5}) {
+    const uint64_t t = ((w[i] >> 16) ^ w[i + 2]) & 0x0000FFFF0000FFFFull;
+    w[i] ^= t << 16;
+    w[i + 2] ^= t;
+  }
+  for (int i = 0; i < 8; i += 2) {
+    const uint64_t t = ((w[i] >> 8) ^ w[i + 1]) & 0x00FF00FF00FF00FFull;
+    w[i] ^= t << 8;
+    w[i + 1] ^= t;
+  }
+}
+
+// The row's cell patterns into its line-by-line form.
+void SpreadPatterns(const uint64_t* upper, const uint64_t* lower, RowText& text) {
+  for (int col = 0; col < kTextColumns; col += 8) {
+    for (int half = 0; half < 2; ++half) {
+      uint64_t w[8];
+      std::memcpy(w, (half ? lower : upper) + col, sizeof w);
+      TransposeBytes(w);
+      for (int line = 0; line < 8; ++line) std::memcpy(&text.pattern[half * 8 + line][col], &w[line], 8);
+    }
+  }
+}
+
+// A text colour in the forms the line routines use.
+struct TextColourForms {
+  uint64_t pair;  // the colour, twice
+  uint64_t blue, green, red;  // all ones when the colour has it
+};
+
+constexpr TextColourForms FormsOf(int colour) {
+  const uint64_t rgb = ((colour & 2) ? 0xFF0000u : 0) | ((colour & 4) ? 0x00FF00u : 0) | ((colour & 1) ? 0x0000FFu : 0);
+  return {rgb | rgb << 32, (colour & 1) ? ~0ull : 0, (colour & 4) ? ~0ull : 0, (colour & 2) ? ~0ull : 0};
+}
+constexpr TextColourForms kTextColourForms[8] = {FormsOf(0), FormsOf(1), FormsOf(2), FormsOf(3),
+                                                 FormsOf(4), FormsOf(5), FormsOf(6), FormsOf(7)};
 
 // Pair masks: index bit 1 selects the left pixel (low half), bit 0 the right pixel (high half).
 constexpr uint64_t kPairMask[4] = {0, 0xFFFFFFFF00000000ull, 0x00000000FFFFFFFFull, ~0ull};
@@ -132,14 +198,6 @@ void FillLineTables(const FramePixel* colours, bool pairs, LineTables& t) {
   }
 }
 
-// One text row prepared for its 16 raster lines.
-struct RowText {
-  bool any = false;
-  uint8_t pattern[kTextColumns][kCellHeight];
-  uint64_t pair[kTextColumns];  // the cell's text colour, twice
-  uint64_t blue[kTextColumns], green[kTextColumns], red[kTextColumns];  // all ones when the colour has it
-};
-
 void ComposeLinePortable(const uint8_t* source, const RowText& text, int line, const LineTables& t,
                          FramePixel* target) {
   for (int col = 0; col < kTextColumns; ++col) {
@@ -152,7 +210,7 @@ void ComposeLinePortable(const uint8_t* source, const RowText& text, int line, c
     uint64_t p1 = t.pairs[(packed >> 16) & 0xFF];
     uint64_t p2 = t.pairs[(packed >> 32) & 0xFF];
     uint64_t p3 = t.pairs[(packed >> 48) & 0xFF];
-    const unsigned bits = text.any ? text.pattern[col][line] : 0;
+    const unsigned bits = text.any ? text.pattern[line][col] : 0;
     if (bits) {
       const uint64_t colour = text.pair[col];
       uint64_t m = kPairMask[bits >> 6];
@@ -194,8 +252,8 @@ __attribute__((target("ssse3"))) void ComposeLineSsse3(const uint8_t* source, co
     __m128i blue = _mm_shuffle_epi8(blueTable, indices);
     __m128i green = _mm_shuffle_epi8(greenTable, indices);
     __m128i red = _mm_shuffle_epi8(redTable, indices);
-    const unsigned left = text.any ? text.pattern[col][line] : 0;
-    const unsigned right = text.any ? text.pattern[col + 1][line] : 0;
+    const unsigned left = text.any ? text.pattern[line][col] : 0;
+    const unsigned right = text.any ? text.pattern[line][col + 1] : 0;
     if (left | right) {
       const __m128i mask =
           _mm_set_epi64x(static_cast<int64_t>(kExpand.bytes[right]), static_cast<int64_t>(kExpand.bytes[left]));
@@ -218,8 +276,63 @@ __attribute__((target("ssse3"))) void ComposeLineSsse3(const uint8_t* source, co
     _mm_storeu_si128(out + 3, _mm_unpackhi_epi16(blueGreenHigh, redHigh));
   }
 }
+
+bool Avx2Available() {
+  static const bool available = __builtin_cpu_supports("avx2");
+  return available;
+}
+
+// Thirty-two pixels (four cells) a step, as the SSSE3 routine does sixteen, without a branch:
+// cells without text blend in an empty mask.
+__attribute__((target("avx2"))) void ComposeLineAvx2(const uint8_t* source, const RowText& text, int line,
+                                                      const LineTables& t, FramePixel* target) {
+  const __m256i low = _mm256_set1_epi8(0x0F);
+  const __m256i zero = _mm256_setzero_si256();
+  const __m256i blueTable = _mm256_broadcastsi128_si256(_mm_loadu_si128(reinterpret_cast<const __m128i*>(t.blue)));
+  const __m256i greenTable = _mm256_broadcastsi128_si256(_mm_loadu_si128(reinterpret_cast<const __m128i*>(t.green)));
+  const __m256i redTable = _mm256_broadcastsi128_si256(_mm_loadu_si128(reinterpret_cast<const __m128i*>(t.red)));
+  // Each pixel's byte of the pattern (the four cells' bytes spread over their eight pixels) and
+  // the bit of that byte that is the pixel's.
+  const __m256i spread = _mm256_setr_epi8(0, 0, 0, 0, 0, 0, 0, 0, 1, 1, 1, 1, 1, 1, 1, 1,  //
+                                          2, 2, 2, 2, 2, 2, 2, 2, 3, 3, 3, 3, 3, 3, 3, 3);
+  const __m256i pixelBit = _mm256_setr_epi8(-128, 64, 32, 16, 8, 4, 2, 1, -128, 64, 32, 16, 8, 4, 2, 1,  //
+                                            -128, 64, 32, 16, 8, 4, 2, 1, -128, 64, 32, 16, 8, 4, 2, 1);
+  const uint8_t* pattern = text.pattern[line];
+  for (int col = 0; col < kTextColumns; col += 4) {
+    const __m256i indices =
+        _mm256_and_si256(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(source + col * kCellWidth)), low);
+    __m256i blue = _mm256_shuffle_epi8(blueTable, indices);
+    __m256i green = _mm256_shuffle_epi8(greenTable, indices);
+    __m256i red = _mm256_shuffle_epi8(redTable, indices);
+    if (text.any) {
+      uint32_t bytes;
+      std::memcpy(&bytes, pattern + col, sizeof bytes);
+      const __m256i bits = _mm256_shuffle_epi8(_mm256_set1_epi32(static_cast<int>(bytes)), spread);
+      const __m256i mask = _mm256_cmpeq_epi8(_mm256_and_si256(bits, pixelBit), pixelBit);
+      // (A lambda would not be compiled for AVX2.)
+      blue = _mm256_blendv_epi8(blue, _mm256_loadu_si256(reinterpret_cast<const __m256i*>(text.blue + col)), mask);
+      green = _mm256_blendv_epi8(green, _mm256_loadu_si256(reinterpret_cast<const __m256i*>(text.green + col)), mask);
+      red = _mm256_blendv_epi8(red, _mm256_loadu_si256(reinterpret_cast<const __m256i*>(text.red + col)), mask);
+    }
+    // Within each 128-bit lane the pixels come out in order; the lanes then go to their places.
+    const __m256i blueGreenLow = _mm256_unpacklo_epi8(blue, green);
+    const __m256i blueGreenHigh = _mm256_unpackhi_epi8(blue, green);
+    const __m256i redLow = _mm256_unpacklo_epi8(red, zero);
+    const __m256i redHigh = _mm256_unpackhi_epi8(red, zero);
+    const __m256i p0 = _mm256_unpacklo_epi16(blueGreenLow, redLow);    // pixels 0-3 | 16-19
+    const __m256i p1 = _mm256_unpackhi_epi16(blueGreenLow, redLow);    // 4-7 | 20-23
+    const __m256i p2 = _mm256_unpacklo_epi16(blueGreenHigh, redHigh);  // 8-11 | 24-27
+    const __m256i p3 = _mm256_unpackhi_epi16(blueGreenHigh, redHigh);  // 12-15 | 28-31
+    __m256i* out = reinterpret_cast<__m256i*>(target + col * kCellWidth);
+    _mm256_storeu_si256(out, _mm256_permute2x128_si256(p0, p1, 0x20));
+    _mm256_storeu_si256(out + 1, _mm256_permute2x128_si256(p2, p3, 0x20));
+    _mm256_storeu_si256(out + 2, _mm256_permute2x128_si256(p0, p1, 0x31));
+    _mm256_storeu_si256(out + 3, _mm256_permute2x128_si256(p2, p3, 0x31));
+  }
+}
 #else
 bool SimdAvailable() { return false; }
+bool Avx2Available() { return false; }
 #endif
 
 }  // namespace
@@ -281,42 +394,49 @@ bool PhaseMatters(const ScreenModel& model) {
 void ComposeFrame(const ScreenModel& model, BlinkPhase phase, FramePixel* frame, ComposePath path) {
   FramePixel colours[16];
   for (int i = 0; i < 16; ++i) colours[i] = GraphicsColour(model, i);
-  const bool simd = path == ComposePath::kFastest && SimdAvailable();
+  const bool avx2 = path == ComposePath::kFastest && Avx2Available();
+  const bool simd = (path == ComposePath::kFastest || path == ComposePath::kSsse3) && SimdAvailable();
   LineTables tables;
   FillLineTables(colours, !simd, tables);
 
   const uint8_t* page = model.pages[model.displayPage & 1];
   const bool cursorOn = model.cursorVisible && phase.cursorShown;
   RowText text;
+  uint64_t upper[kTextColumns], lower[kTextColumns];
 
   for (int row = 0; row < kTextRows; ++row) {
     text.any = false;
     for (int col = 0; col < kTextColumns; ++col) {
       const TextCell& cell = model.text[row * kTextColumns + col];
       const bool cursorHere = cursorOn && model.cursorRow - 1 == row && model.cursorCol - 1 == col;
-      const int colour = cell.attr >> 5;
-      const FramePixel rgb = TextColour(colour);
-      text.pair[col] = rgb | static_cast<uint64_t>(rgb) << 32;
-      text.blue[col] = (colour & 1) ? ~0ull : 0;
-      text.red[col] = (colour & 2) ? ~0ull : 0;
-      text.green[col] = (colour & 4) ? ~0ull : 0;
+      const TextColourForms& forms = kTextColourForms[cell.attr >> 5];
+      text.pair[col] = forms.pair;
+      text.blue[col] = forms.blue;
+      text.green[col] = forms.green;
+      text.red[col] = forms.red;
       if (cell.code == 0x20 && (cell.attr & (kAttrReverse | kAttrUnderline | kAttrVerticalLine)) == 0 &&
           !cursorHere) {
         // A plain space is fully transparent: by far the most common cell.
-        std::memset(text.pattern[col], 0, kCellHeight);
+        upper[col] = lower[col] = 0;
         continue;
       }
-      CellPattern(cell, phase.glyphsShown, cursorHere, model.cursorUnderline, text.pattern[col]);
+      CellPattern(cell, phase.glyphsShown, cursorHere, model.cursorUnderline, upper[col], lower[col]);
       text.any = true;
     }
+    if (text.any) SpreadPatterns(upper, lower, text);
     for (int line = 0; line < kCellHeight; ++line) {
       const int y = row * kCellHeight + line;
 #if QXM_COMPOSE_SSSE3
+      if (avx2) {
+        ComposeLineAvx2(page + y * kFrameWidth, text, line, tables, frame + y * kFrameWidth);
+        continue;
+      }
       if (simd) {
         ComposeLineSsse3(page + y * kFrameWidth, text, line, tables, frame + y * kFrameWidth);
         continue;
       }
 #endif
+      (void)avx2;
       (void)simd;
       ComposeLinePortable(page + y * kFrameWidth, text, line, tables, frame + y * kFrameWidth);
     }

@@ -21,9 +21,10 @@ struct BlinkPhase {
 };
 constexpr BlinkPhase kVisiblePhase{true, true};
 
-// Which code builds the pixels: the fastest the processor runs (SIMD where it has it) or the
-// portable one; both give the same frame (the tests hold them to it).
-enum class ComposePath { kFastest, kPortable };
+// Which code builds the pixels: the fastest the processor runs (AVX2 or SSSE3 where it has
+// them), SSSE3 where it has it, or the portable one; all give the same frame (the tests hold
+// them to it).
+enum class ComposePath { kFastest, kSsse3, kPortable };
 
 // Builds the frame (kFramePixels pixels) from the model: the display page through the palette
 // (digital colours in 8-colour mode, black with the graphics display off), the text plane over it

@@ -1,5 +1,6 @@
-// The SDL backend: the model in a window, host keys, text input, pointer and beeper. The shell
-// installs it for --backend=sdl; screens reach it only through the key buffer and the mouse.
+// The SDL backend: the model in a window, host keys, text input, pointer and beeper. Built as the
+// module qxmcust-sdl.so, which the shell loads for --backend=sdl (sdl_loader.cpp); screens reach
+// it only through the key buffer and the mouse.
 #define SDL_MAIN_HANDLED
 #include <SDL.h>
 #include <fcntl.h>
@@ -18,7 +19,9 @@
 #include "screen/host/backends.h"
 #include "screen/host/compositor.h"
 #include "screen/host/keymap.h"
+#include "screen/host/pointer_feed.h"
 #include "screen/host/sdl_keys.h"
+#include "screen/host/sdl_module.h"
 #include "screen/host/sjis.h"
 #include "screen/host/snapshot.h"
 #include "screen/keyboard.h"
@@ -33,8 +36,6 @@ constexpr int16_t kBeepAmplitude = 4000;
 constexpr int64_t kAudioTailMs = 100;
 // A second close of the window within this time ends the program without saving.
 constexpr int64_t kCloseConfirmMs = 3000;
-// Counts of one interrupt of the bus-mouse interface are signed bytes.
-constexpr int kMaxMotionCount = 127;
 
 // Wall-clock time, so that the wake-ups for the clock fall on its seconds. (<chrono> cannot be
 // compiled with the program's Shift-JIS execution character set.)
@@ -180,9 +181,11 @@ class SdlBackend final : public Backend {
     int64_t wake = (now / 1000 + 1) * 1000 + 2;
     if (PhaseMatters(Screen)) wake = std::min(wake, NextPhaseChange(now) + 1);
     if (audio_) wake = std::min(wake, beepEndsAt_ + kAudioTailMs);
-    const int timeout = static_cast<int>(std::clamp<int64_t>(wake - now, 1, 1000));
+    // Button changes held for the next mouse reads are given out first, without waiting.
+    pointer_.BeginInputDemand();
+    const int timeout = pointer_.Holding() ? 0 : static_cast<int>(std::clamp<int64_t>(wake - now, 1, 1000));
     SDL_Event event;
-    if (SDL_WaitEventTimeout(&event, timeout)) {
+    if (timeout == 0 ? SDL_PollEvent(&event) : SDL_WaitEventTimeout(&event, timeout)) {
       Handle(event);
       while (SDL_PollEvent(&event)) Handle(event);
     }
@@ -218,6 +221,8 @@ class SdlBackend final : public Backend {
     SDL_SetTextInputRect(&rect);
     if (!SDL_IsTextInputActive()) SDL_StartTextInput();
   }
+
+  void AfterMouseRead() override { pointer_.AfterMouseRead(); }
 
   void MouseActive(bool on) override {
     mouseActive_ = on;
@@ -351,36 +356,14 @@ class SdlBackend final : public Backend {
   // ---- the mouse -----------------------------------------------------------------------------
   bool MouseInUse() const { return mouseActive_ || Mouse.installed; }
 
-  // Motion counts that bring the PC-98 pointer to the host pointer's place through the driver's
-  // divisors and remainders: count x 8 / divisor pixels a count.
-  static int CountsFor(int target, int position, int divisor, int remainder) {
-    if (divisor <= 0) divisor = 8;
-    const double counts = (static_cast<double>(target - position) * divisor - remainder) / 8.0;
-    return static_cast<int>(std::lround(counts));
-  }
-
   void Follow(int x, int y) {
-    if (!MouseInUse()) return;
-    int dx = CountsFor(x, Mouse.x, Mouse.xDiv, Mouse.xRem);
-    int dy = CountsFor(y, Mouse.y, Mouse.yDiv, Mouse.yRem);
-    const bool left = Mouse.left != 0, right = Mouse.right != 0;
-    while (dx != 0 || dy != 0) {
-      const int stepX = std::clamp(dx, -kMaxMotionCount, kMaxMotionCount);
-      const int stepY = std::clamp(dy, -kMaxMotionCount, kMaxMotionCount);
-      MouseInterrupt(stepX, stepY, left, right);
-      dx -= stepX;
-      dy -= stepY;
-    }
+    if (MouseInUse()) pointer_.Motion(x, y);
   }
 
   void Button(const SDL_MouseButtonEvent& event) {
     if (!MouseInUse()) return;
     if (event.button != SDL_BUTTON_LEFT && event.button != SDL_BUTTON_RIGHT) return;
-    Follow(event.x, event.y);
-    const bool down = event.type == SDL_MOUSEBUTTONDOWN;
-    const bool left = event.button == SDL_BUTTON_LEFT ? down : Mouse.left != 0;
-    const bool right = event.button == SDL_BUTTON_RIGHT ? down : Mouse.right != 0;
-    MouseInterrupt(0, 0, left, right);
+    pointer_.Button(event.button == SDL_BUTTON_LEFT, event.type == SDL_MOUSEBUTTONDOWN, event.x, event.y);
   }
 
   // The PC-98 has no close button: the editor's own Q and ESC end it. A close request is only
@@ -441,6 +424,7 @@ class SdlBackend final : public Backend {
   bool mouseActive_ = false;
   bool kana_ = false;
   HeldKey held_;
+  PointerFeed pointer_;
   int64_t closeRequestedAt_ = 0;
   bool audioUnavailable_ = false;
   SDL_AudioDeviceID audio_ = 0;
@@ -448,9 +432,7 @@ class SdlBackend final : public Backend {
   int64_t beepEndsAt_ = 0;
 };
 
-}  // namespace
-
-bool DisplayAvailable() {
+bool SdlDisplayAvailable() {
   if (!EnvironmentSet("DISPLAY") && !EnvironmentSet("WAYLAND_DISPLAY")) return false;
   if (SDL_WasInit(SDL_INIT_VIDEO)) return OnDisplayDriver();
   SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
@@ -461,7 +443,7 @@ bool DisplayAvailable() {
   return available;
 }
 
-std::unique_ptr<Backend> CreateSdlBackend(const SdlOptions& options, std::string& error) {
+Backend* CreateSdlBackendInModule(const SdlOptions& options, std::string& error) {
   if (!EnvironmentSet("DISPLAY") && !EnvironmentSet("WAYLAND_DISPLAY")) {
     error = "no display is available for the SDL window (neither DISPLAY nor WAYLAND_DISPLAY is set); "
             "use --backend=headless with a key script";
@@ -469,7 +451,11 @@ std::unique_ptr<Backend> CreateSdlBackend(const SdlOptions& options, std::string
   }
   auto backend = std::make_unique<SdlBackend>();
   if (!backend->Open(options, error)) return nullptr;
-  return backend;
+  return backend.release();
 }
 
+}  // namespace
 }  // namespace qxm
+
+extern "C" __attribute__((visibility("default"))) const qxm::SdlModuleEntry qxmcust_sdl_module = {
+    qxm::kSdlModuleInterface, qxm::SdlDisplayAvailable, qxm::CreateSdlBackendInModule};

@@ -12,7 +12,6 @@
 
 #include <algorithm>
 #include <cerrno>
-#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -22,6 +21,7 @@
 
 #include "screen/host/backends.h"
 #include "screen/host/compositor.h"
+#include "screen/host/pointer_feed.h"
 #include "screen/host/sjis.h"
 #include "screen/host/tty_keys.h"
 #include "screen/host/tty_screen.h"
@@ -40,7 +40,6 @@ constexpr int kKeyBufferSize = 16;
 constexpr int kBeepGapMs = 200;
 // A paste whose end mark never comes ends when the input has been quiet this long.
 constexpr int kPasteQuietMs = 300;
-constexpr int kMaxMotionCount = 127;
 constexpr int kHangUpExit = 128 + SIGHUP;
 
 // What is sent on the way in and on every way out.
@@ -240,6 +239,7 @@ class TtyBackend final : public Backend {
   }
 
   void InputDemand() override {
+    pointer_.BeginInputDemand();
     // Shift flags belong to the key they came with; it has been read.
     SetShiftFlags(0);
     Feed();
@@ -256,6 +256,7 @@ class TtyBackend final : public Backend {
     WriteAll(Term.out, "\a", 1);
   }
 
+  void AfterMouseRead() override { pointer_.AfterMouseRead(); }
   void TextInput(bool on, int col, int row) override { textInput_ = on; }
   void MouseActive(bool on) override { mouseActive_ = on; }
 
@@ -353,7 +354,7 @@ class TtyBackend final : public Backend {
     int64_t wake = (now / 1000 + 1) * 1000 + 2;
     if (picture_->anyBlink && !small_) wake = std::min(wake, NextPhaseChange(now) + 1);
     if (escapePending_ || filter_.Holding()) wake = std::min(wake, lastInput_ + kEscapeWaitMs);
-    if (!toPush_.empty()) wake = now;
+    if (!toPush_.empty() || pointer_.Holding()) wake = now;
     if (pasting_) wake = std::min(wake, lastInput_ + kPasteQuietMs);
     const int timeout = static_cast<int>(std::clamp<int64_t>(wake - now, 0, 1000));
     pollfd fds[2] = {{Term.in, POLLIN, 0}, {Term.wakeRead, POLLIN, 0}};
@@ -499,42 +500,29 @@ class TtyBackend final : public Backend {
   }
 
   // ---- the mouse -----------------------------------------------------------------------------
-  static int CountsFor(int target, int position, int divisor, int remainder) {
-    if (divisor <= 0) divisor = 8;
-    const double counts = (static_cast<double>(target - position) * divisor - remainder) / 8.0;
-    return static_cast<int>(std::lround(counts));
-  }
-
-  // Motion counts that bring the PC-98 pointer to the cell's centre through the driver's ratio.
-  void Follow(int x, int y) {
-    int dx = CountsFor(x, Mouse.x, Mouse.xDiv, Mouse.xRem);
-    int dy = CountsFor(y, Mouse.y, Mouse.yDiv, Mouse.yRem);
-    const bool left = Mouse.left != 0, right = Mouse.right != 0;
-    while (dx != 0 || dy != 0) {
-      const int stepX = std::clamp(dx, -kMaxMotionCount, kMaxMotionCount);
-      const int stepY = std::clamp(dy, -kMaxMotionCount, kMaxMotionCount);
-      MouseInterrupt(stepX, stepY, left, right);
-      dx -= stepX;
-      dy -= stepY;
-    }
-  }
-
+  // The pointer at the reported cell's centre pixel; the buttons as the terminal reports them.
   void Pointer(const TtyInput& input) {
     if (!(mouseActive_ || Mouse.installed) || small_) return;
-    const int col = std::clamp(input.col, 1, kTextColumns);
-    const int row = std::clamp(input.row, 1, kTextRows);
-    Follow(8 * (col - 1) + 4, 16 * (row - 1) + 8);
-    bool left = Mouse.left != 0, right = Mouse.right != 0;
+    const int x = 8 * (std::clamp(input.col, 1, kTextColumns) - 1) + 4;
+    const int y = 16 * (std::clamp(input.row, 1, kTextRows) - 1) + 8;
     const bool down = input.mouse == TERMKEY_MOUSE_PRESS || input.mouse == TERMKEY_MOUSE_DRAG;
+    bool changed = false;
+    auto set = [&](bool left, bool& held, bool now) {
+      if (held == now) return;
+      held = now;
+      pointer_.Button(left, now, x, y);
+      changed = true;
+    };
     if (input.mouse == TERMKEY_MOUSE_RELEASE && input.button == 0) {
       // Motion with no button down (or a release that does not say which): none is down.
-      left = right = false;
+      set(true, leftDown_, false);
+      set(false, rightDown_, false);
     } else if (input.button == 1) {
-      left = down;
+      set(true, leftDown_, down);
     } else if (input.button == 3) {
-      right = down;
+      set(false, rightDown_, down);
     }
-    if (left != (Mouse.left != 0) || right != (Mouse.right != 0)) MouseInterrupt(0, 0, left, right);
+    if (!changed) pointer_.Motion(x, y);
   }
 
   struct CursorState {
@@ -562,6 +550,8 @@ class TtyBackend final : public Backend {
   int64_t lastInput_ = 0;
   int64_t lastBeep_ = 0;
   std::deque<PendingKey> pending_;
+  PointerFeed pointer_;
+  bool leftDown_ = false, rightDown_ = false;  // as the terminal last reported them
   TermInputFilter filter_;
   std::string toPush_;  // filtered bytes libtermkey has not taken yet
   struct sigaction previous_[std::size(kEndingSignals)] {};

@@ -188,7 +188,7 @@ TEST_F(CompositorTest, CursorInvertsItsCellWhileShown) {
   EXPECT_EQ(CellBits(Compose(), 10, 4, kGreen, kEntry3), glyph);
 }
 
-TEST_F(CompositorTest, FastPathMatchesPortablePath) {
+TEST_F(CompositorTest, FastPathsMatchPortablePath) {
   // Every kind of cell over graphics that change colour within cells.
   for (int i = 0; i < kGraphicsWidth * kGraphicsHeight; ++i) model_->pages[0][i] = static_cast<uint8_t>((i * 7 + i / 640) & 0xFF);
   for (int entry = 0; entry < 16; ++entry) SetEntry(entry, entry, (entry * 3) & 15, 15 - entry);
@@ -199,8 +199,11 @@ TEST_F(CompositorTest, FastPathMatchesPortablePath) {
   model_->cursorVisible = true;
   model_->cursorCol = 33;
   model_->cursorRow = 7;
-  for (BlinkPhase phase : {BlinkPhase{true, true}, BlinkPhase{false, false}})
-    EXPECT_EQ(Compose(phase, ComposePath::kFastest), Compose(phase, ComposePath::kPortable));
+  for (BlinkPhase phase : {BlinkPhase{true, true}, BlinkPhase{false, false}}) {
+    const std::vector<FramePixel> portable = Compose(phase, ComposePath::kPortable);
+    EXPECT_EQ(Compose(phase, ComposePath::kFastest), portable);
+    EXPECT_EQ(Compose(phase, ComposePath::kSsse3), portable);
+  }
 }
 
 TEST(BlinkPhaseTest, OneSecondCycle) {

@@ -206,7 +206,9 @@ INSTANTIATE_TEST_SUITE_P(
         CountCase{"SubmenuAsLastLineBeforeEndMarker", Menu("TITLE:A\n\n\tSUBMENU:s\n"), 0, -1,
                   "A", {0, 1}},
         CountCase{"NameValueEndsAtSemicolonWithoutTabs", Menu("TITLE:\tMy\tMenu;note\n"), 0, -1,
-                  "MyMenu", {1}}),
+                  "MyMenu", {1}},
+        CountCase{"MenuHeaderOnTheTextsFirstLine", "★【メニューの設定】\nTITLE:A\n" + kEnd, 0,
+                  -1, "A", {1}}),
     [](const auto& info) { return info.param.name; });
 
 TEST_F(MenuModel, RecountReadsLfOnlyText) {
@@ -241,8 +243,8 @@ TEST_F(MenuModel, SettingsLabelsSurviveRecount) {
 struct NameCase {
   const char* name;
   std::string fileName;
-  std::string titleName;  // as loaded: at most 30 bytes
-  std::string label;      // on the main screen: at most 31 bytes
+  std::string recordName;  // as loaded into RecordBody: at most 32 bytes
+  std::string label;       // on the main screen and in the submenu list: at most 31 bytes
 };
 void PrintTo(const NameCase& c, std::ostream* os) { *os << c.name; }
 
@@ -252,12 +254,29 @@ TEST_P(NameCuts, NeverSplitADoubleByteCharacter) {
   const NameCase& c = GetParam();
   Load(Menu("TITLE:" + c.fileName + "\n\tSUBMENU:" + c.fileName + "\n"));
   LoadTitleName(1);
-  EXPECT_EQ(std::string(RecordBody.titleName), c.titleName);
+  EXPECT_EQ(std::string(RecordBody.titleName), c.recordName);
   EXPECT_EQ(std::string(MenuIndex.labels[8]), c.label);
   EXPECT_EQ(LoadSubmenuNames(1), 0);
   EXPECT_EQ(std::string(RecordBody.submenuNames[0]), c.label);
   LoadSubmenuBody(1, 0);
-  EXPECT_EQ(std::string(RecordBody.submenuName), c.label);
+  EXPECT_EQ(std::string(RecordBody.submenuName), c.recordName);
+}
+
+// Every name the editor writes (NEW 31 bytes, rename 32) comes back whole when its record is
+// opened and stored again.
+TEST_F(MenuModel, NamesTheEditorWritesReadBackWhole) {
+  for (int length : {31, 32}) {
+    SCOPED_TRACE(length);
+    const std::string name(length, 'n');
+    const std::string text = Menu("TITLE:" + name + "\n\tc\n\tSUBMENU:" + name + "\n\t\td\n");
+    Load(text);
+    LoadTitleName(1);
+    LoadTitleBody(1);
+    StoreRecord(1, -1, 0);
+    LoadSubmenuBody(1, 0);
+    StoreRecord(1, 0, 0);
+    EXPECT_TRUE(TextIs(text));
+  }
 }
 
 std::string Kanji(int count) {
@@ -270,10 +289,10 @@ INSTANTIATE_TEST_SUITE_P(
     Names, NameCuts,
     ::testing::Values(
         NameCase{"ShortKeptWhole", "Tools", "Tools", "Tools"},
-        NameCase{"AsciiCutByBytes", std::string(40, 'a'), std::string(30, 'a'),
+        NameCase{"AsciiCutByBytes", std::string(40, 'a'), std::string(32, 'a'),
                  std::string(31, 'a')},
-        NameCase{"OddKanjiBoundary", "A" + Kanji(15), "A" + Kanji(14), "A" + Kanji(15)},
-        NameCase{"EvenKanjiBoundary", Kanji(16), Kanji(15), Kanji(15)}),
+        NameCase{"OddKanjiBoundary", "A" + Kanji(16), "A" + Kanji(15), "A" + Kanji(15)},
+        NameCase{"EvenKanjiBoundary", Kanji(17), Kanji(16), Kanji(15)}),
     [](const auto& info) { return info.param.name; });
 
 TEST_F(MenuModel, SubmenuBodyNameKeepsTheRestOfItsHeaderLine) {
@@ -574,8 +593,13 @@ TEST_F(MenuModel, StoreWithoutEndMarkerIsRefused) {
   Load(text);
   std::strcpy(RecordBody.titleName, "N");
   bool refused = false;
+  static int told = 0;
+  told = 0;
+  SetNoEndMarkerHandler([] { ++told; });
   EXPECT_EQ(StoreRecord(1, -1, 1, &refused), 0);
+  SetNoEndMarkerHandler(nullptr);
   EXPECT_TRUE(refused);
+  EXPECT_EQ(told, 1);  // the user is told why the record vanished
   EXPECT_TRUE(TextIs(text));
 }
 

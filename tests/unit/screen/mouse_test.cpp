@@ -288,7 +288,7 @@ TEST_F(PointerTest, HideAndShowBeforeAnyPlacementLeaveTheScreenAlone) {
 }
 
 TEST_F(PointerTest, ClippedAtThePageEdges) {
-  const std::pair<int, int> corners[] = {{639, 399}, {636, 10}, {1, 399}, {-20, -20}};
+  const std::pair<int, int> corners[] = {{639, 399}, {636, 10}, {1, 399}, {-20, -20}, {700, 420}};
   for (auto [x, y] : corners) {
     MovePointer(x, y, x, y, 3, kFace, kOutline);
     SetPointerVisible(0);
@@ -301,6 +301,20 @@ TEST_F(PointerTest, ClippedAtThePageEdges) {
   MovePointer(638, 100, 638, 100, 1, kFace, kOutline);
   EXPECT_EQ(Pixel(636, 99), kOutline);
   EXPECT_EQ(Pixel(0, 100), background[0][100 * kGraphicsWidth]);
+}
+
+// Screens redraw the pointer at its place on every poll; once it is drawn over itself the
+// page is as it was, and the model does not report a change for the window to show anew.
+TEST_F(PointerTest, DrawingOverItselfIsNoChange) {
+  MovePointer(100, 100, 100, 100, 0, kFace, kOutline);
+  MovePointer(100, 100, 100, 100, 0, kFace, kOutline);
+  const std::vector<uint8_t> drawn(Screen.pages[0], Screen.pages[0] + kGraphicsWidth * kGraphicsHeight);
+  const uint64_t version = Screen.version;
+  MovePointer(100, 100, 100, 100, 0, kFace, kOutline);
+  EXPECT_EQ(Screen.version, version);
+  EXPECT_TRUE(std::equal(drawn.begin(), drawn.end(), Screen.pages[0]));
+  MovePointer(100, 100, 100, 100, 0, kOutline, kFace);  // another colour is a change
+  EXPECT_NE(Screen.version, version);
 }
 
 TEST_F(PointerTest, DrawsOnTheDrawPageOnly) {

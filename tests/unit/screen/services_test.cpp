@@ -160,6 +160,10 @@ TEST(Break, IgnoredForTheRunAndPutBack) {
 
 // ---- DOS drives on a temporary directory ------------------------------------------------------
 
+// Folder names as a copy to Linux gives them, in UTF-8: ソフト, and メモ.txt.
+const std::string kSoftUtf8 = "\xE3\x82\xBD\xE3\x83\x95\xE3\x83\x88";
+const std::string kMemoUtf8 = "\xE3\x83\xA1\xE3\x83\xA2.txt";
+
 class DriveTest : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -167,6 +171,9 @@ class DriveTest : public ::testing::Test {
     fs::remove_all(root);
     fs::create_directories(root / "Sub" / "Deep");
     fs::create_directories(root / "\x95\x5C");  // 表, whose second byte is a backslash
+    fs::create_directories(root / kSoftUtf8);
+    std::ofstream(root / kSoftUtf8 / "Qxmenu.dat") << "x";
+    std::ofstream(root / kMemoUtf8) << "x";
     for (const fs::path& file : {root / "QXMENU.DAT", root / "menu.bat", root / "\x95\x5C" / "x.txt",
                                  root / "\x83\x41.TXT", root / "Sub" / "Deep" / "Help.Hlp"})
       std::ofstream(file) << "x";
@@ -210,6 +217,11 @@ TEST_F(DriveTest, ResolvesDosPathsComponentByComponent) {
       {"A:\\\x83\x41.txt", false, "\x83\x41.TXT"},
       // The second byte of a double-byte character is not folded: 0x83 0x61 is another character.
       {"A:\\\x83\x61.TXT", false, "-"},
+      // A Japanese DOS name reaches a host name in UTF-8, with or without regard to case.
+      {"A:\\ソフト\\QXMENU.DAT", false, kSoftUtf8 + "/Qxmenu.dat"},
+      {"A:\\ソフト\\NEW.BAK", true, kSoftUtf8 + "/NEW.BAK"},
+      {"A:\\メモ.TXT", false, kMemoUtf8},
+      {"A:\\ソフ\\QXMENU.DAT", false, "-"},
   };
   for (const Case& c : cases) {
     const std::string resolved = ResolveDosPath(c.path, c.forCreate);

@@ -36,7 +36,8 @@ TEST(ParseOption, AppliesEachArgumentBySecondCharacter) {
       {"D takes the rest, upper-cased", {"/da:\\sub\\my.dat"}, 0, 0, 0, 0, 0, 1, "A:\\SUB\\MY.DAT"},
       {"D without a path still names the data file", {"/d"}, 0, 0, 0, 0, 0, 1, ""},
       {"a later D wins", {"/dA:\\ONE.DAT", "/dA:\\TWO.DAT"}, 0, 0, 0, 0, 0, 1, "A:\\TWO.DAT"},
-      {"a host path stays a host path", {"/d/tmp/disk/qxmenu.dat"}, 0, 0, 0, 0, 0, 1, "/TMP/DISK/QXMENU.DAT"},
+      {"a host path keeps its case", {"/d/tmp/Disk/qxmenu.dat"}, 0, 0, 0, 0, 0, 1, "/tmp/Disk/qxmenu.dat"},
+      {"so does one in -D form", {"-D./pc98/qxmenu.dat"}, 0, 0, 0, 0, 0, 1, "./pc98/qxmenu.dat"},
       // Typed on a UTF-8 terminal; "デ" is 0x83 0x66 in Shift-JIS, whose trail byte an
       // upper-casing of the Shift-JIS text would turn into "ェ".
       {"a DOS path in UTF-8 becomes Shift-JIS, its kana intact", {Utf8(u8"/da:\\データ\\qxmenu.dat")}, 0, 0, 0, 0, 0, 1,

@@ -6,6 +6,7 @@
 #include <stdlib.h>
 
 #include <cerrno>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -18,6 +19,7 @@
 #include "screen/host/sjis.h"
 #include "screen/keyboard.h"
 #include "screen/model.h"
+#include "screen/services.h"
 #include "shell/shell_state.h"
 #include "shell/write_back.h"
 #include "store/file_ops.h"
@@ -162,6 +164,150 @@ TEST_F(RewritePrompt, FailedSaveShowsItsMessageAndKeepsTheEdits) {
   ResetFileOps();
   EXPECT_EQ(Run({0x1559}), 1);
   EXPECT_EQ(ReadAll(dir / "QXMENU.DAT"), kNewText);
+}
+
+// The new text is saved but the previous one could neither become the BAK nor be put back: the
+// prompt says so, then where the previous text is, and the editor ends as after a save.
+TEST_F(RewritePrompt, SaveWithoutItsBakSaysWhatTheDiskHolds) {
+  backupOn = 1;
+  FileOps failing = HostFileOps();
+  failing.rename = [](const std::string& from, const std::string& to) {
+    return from.ends_with(".BAK.tmp") ? EIO : HostFileOps().rename(from, to);
+  };
+  SetFileOps(failing);
+  PostKey(0x1559);  // Y
+  PostKey(0x3420);  // closes the first message
+  PostKey(0x3420);  // and the second
+  EXPECT_EQ(ConfirmRewrite(), 1);
+  EXPECT_EQ(PendingKeyCount(), 0);
+  EXPECT_NE(ScreenRow(9).find(SjisToUtf8("前のデータ：QXMENU.BAK.tmp")), std::string::npos)
+      << ScreenRow(9);
+  EXPECT_EQ(ReadAll(dir / "QXMENU.DAT"), kNewText);
+  EXPECT_EQ(ReadAll(dir / "QXMENU.BAK.tmp"), kOldText);
+}
+
+// ---- a changed batch method ------------------------------------------------------------------------
+
+class BatchRewrite : public RewritePrompt {
+ protected:
+  void SetUp() override {
+    RewritePrompt::SetUp();
+    ResetDrives();
+    MountDrive('A', dir.string());
+    ShellState.programDir = "A:";
+    std::ofstream(dir / "MENU.BAT", std::ios::binary) << kOldCaller;
+    LoadedBatch = BatchSettingsRec{};
+    LoadedBatch.tmpBatch = 0;
+    std::strcpy(LoadedBatch.batName, "QXBASE.BAT");
+    BatchSettings = LoadedBatch;
+    std::strcpy(BatchSettings.tmpBatDrive, "A:");
+    std::strcpy(BatchSettings.tmpBatName, "TMP.BAT");
+  }
+  void TearDown() override {
+    LoadedBatch = BatchSettings = BatchSettingsRec{};
+    ResetDrives();
+    RewritePrompt::TearDown();
+  }
+  std::string FileOrNone(const char* name) {
+    return fs::exists(dir / name) ? ReadAll(dir / name) : std::string("(none)");
+  }
+  static constexpr const char* kOldCaller = "ECHO OFF\r\nQXMENU\r\nA:\\MENU.BAT\t/A\r\n";
+  static constexpr const char* kNewCaller = "ECHO OFF\r\nQXMENU\r\nA:\\QXBASE.BAT/A\r\n";
+  static constexpr const char* kNewBase =
+      "ECHO OFF\r\nQXMENU /%1 /%2 /%3 /%4 /%5\r\nECHO OFF\r\nA:TMP.BAT\r\n";
+};
+
+TEST_F(BatchRewrite, QuestionAnswered) {
+  const struct {
+    const char* what;
+    KeyCode answer;
+    const char* caller;
+    const char* base;
+    bool dataWritten;
+  } cases[] = {
+      {"Y: the caller's call line and the new base batch, then the data file", 0x1559, kNewCaller,
+       kNewBase, true},
+      {"RETURN as Y", 0x1C0D, kNewCaller, kNewBase, true},
+      {"N: nothing at all is written", 0x2E4E, kOldCaller, "(none)", false},
+      {"SPACE as N", 0x3420, kOldCaller, "(none)", false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::ofstream(dir / "MENU.BAT", std::ios::binary | std::ios::trunc) << kOldCaller;
+    std::ofstream(dir / "QXMENU.DAT", std::ios::binary | std::ios::trunc) << kOldText;
+    fs::remove(dir / "QXBASE.BAT");
+    LoadedBatch.tmpBatName[0] = '\0';
+    // ESC and other letters do not answer the batch question.
+    EXPECT_EQ(Run({0x1559, 0x001B, 0x1051, c.answer}), 1);
+    EXPECT_EQ(ReadAll(dir / "MENU.BAT"), c.caller);
+    EXPECT_EQ(FileOrNone("QXBASE.BAT"), c.base);
+    EXPECT_EQ(ReadAll(dir / "QXMENU.DAT"), c.dataWritten ? kNewText : kOldText);
+  }
+}
+
+TEST_F(BatchRewrite, QuestionShown) {
+  PostKey(0x1559);
+  PostKey(0x2E4E);
+  EXPECT_EQ(ConfirmRewrite(), 1);
+  EXPECT_EQ(ScreenRow(10).substr(31), SjisToUtf8("バッチ方式が変更されました。"));
+  EXPECT_EQ(ScreenRow(12).substr(31), SjisToUtf8("バッチファイルを書き換えますか？(y/n)"));
+}
+
+// A batch file that cannot be read or written: its message, every old file kept, the data file
+// not written, and back to the main screen with the edits, where the prompt can be answered again.
+TEST_F(BatchRewrite, FailureKeepsEveryFileAndGoesBack) {
+  FileOps failing = HostFileOps();
+  failing.rename = [](const std::string&, const std::string&) { return EIO; };
+  SetFileOps(failing);
+  EXPECT_EQ(Run({0x1559, 0x1559, 0x3420}), 0);  // Y, Y to the batch question, a key for the message
+  EXPECT_EQ(PendingKeyCount(), 0);
+  EXPECT_EQ(ScreenRow(9).substr(31), SjisToUtf8("バッチファイルが出力できません"));
+  EXPECT_EQ(ReadAll(dir / "MENU.BAT"), kOldCaller);
+  EXPECT_EQ(FileOrNone("QXBASE.BAT"), "(none)");
+  EXPECT_EQ(ReadAll(dir / "QXMENU.DAT"), kOldText);
+  EXPECT_EQ(DataText(), kNewText);
+  for (const auto& entry : fs::directory_iterator(dir))
+    EXPECT_TRUE(entry.path().filename() == "QXMENU.DAT" || entry.path().filename() == "MENU.BAT" ||
+                entry.path().extension() == ".txt" || entry.path().extension() == ".attr" ||
+                entry.path().extension() == ".png")
+        << "left behind: " << entry.path();
+
+  ResetFileOps();
+  fs::remove(dir / "MENU.BAT");
+  EXPECT_EQ(Run({0x1559, 0x1559, 0x3420}), 0);
+  EXPECT_EQ(ScreenRow(9).substr(31), SjisToUtf8("バッチファイルが読み込めません"));
+  EXPECT_EQ(ReadAll(dir / "QXMENU.DAT"), kOldText);
+
+  std::ofstream(dir / "MENU.BAT", std::ios::binary) << kOldCaller;
+  EXPECT_EQ(Run({0x1559, 0x1559}), 1);
+  EXPECT_EQ(ReadAll(dir / "MENU.BAT"), kNewCaller);
+  EXPECT_EQ(ReadAll(dir / "QXBASE.BAT"), kNewBase);
+  EXPECT_EQ(ReadAll(dir / "QXMENU.DAT"), kNewText);
+}
+
+// A caller longer than the 10000 bytes DOS gave its work buffer is read and written whole.
+TEST_F(BatchRewrite, LongCallerKeptWhole) {
+  std::string caller;
+  while (caller.size() < 12000) caller += "REM " + std::string(60, 'r') + "\r\n";
+  const std::string tail = "REM the end\r\n";
+  std::ofstream(dir / "MENU.BAT", std::ios::binary | std::ios::trunc)
+      << caller << "A:\\MENU.BAT\r\n" << tail;
+  EXPECT_EQ(Run({0x1559, 0x1559}), 1);
+  EXPECT_EQ(ReadAll(dir / "MENU.BAT"), caller + "A:\\QXBASE.BAT\r\n" + tail);
+}
+
+// A base batch name that is empty or holds a "/" names no DOS file: message 1, nothing written.
+TEST_F(BatchRewrite, BaseBatchWithoutADosNameIsNotWritten) {
+  for (const char* name : {"", "../ESCAPE.BAT"}) {
+    SCOPED_TRACE(name);
+    std::strcpy(BatchSettings.batName, name);
+    LoadedBatch.tmpBatName[0] = '\0';
+    EXPECT_EQ(Run({0x1559, 0x1559, 0x3420}), 0);
+    EXPECT_EQ(ScreenRow(9).substr(31), SjisToUtf8("バッチファイルが出力できません"));
+    EXPECT_EQ(ReadAll(dir / "MENU.BAT"), kOldCaller);
+    EXPECT_EQ(ReadAll(dir / "QXMENU.DAT"), kOldText);
+    EXPECT_FALSE(fs::exists(dir.parent_path() / "ESCAPE.BAT"));
+  }
 }
 
 }  // namespace

@@ -23,6 +23,13 @@ using test::Crlf;
 
 // ---- the bytes written ------------------------------------------------------------------------
 
+// n double-byte characters (亜 is 0x88 0x9F).
+std::string Kanji(int n) {
+  std::string text;
+  for (int i = 0; i < n; ++i) text += "亜";
+  return text;
+}
+
 TEST(WriteBackText, LinesAreWrittenWithCrLf) {
   struct Case {
     const char* name;
@@ -42,6 +49,15 @@ TEST(WriteBackText, LinesAreWrittenWithCrLf) {
       {"a lone CR at the end", "A:1\r", Crlf("A:1\n")},
       {"only an end-of-file mark", "\x1A", ""},
       {"an empty text", "", ""},
+      // 64 kanji are 128 bytes: the cut keeps 63 of them whole, no lone lead byte.
+      {"a long line is cut between characters", Crlf(Kanji(64) + "\nB\n"),
+       Crlf(Kanji(63) + "\nB\n")},
+      {"an odd cut keeps 127 bytes", Crlf("x" + Kanji(64) + "\n"), Crlf("x" + Kanji(63) + "\n")},
+      {"CR-only lines", "A:1\rB:2\rEND\r", Crlf("A:1\nB:2\nEND\n")},
+      {"LF CR pairs keep every line", "A:1\n\rB:2\n\r", Crlf("A:1\n\nB:2\n\n")},
+      {"a lone CR inside a line ends it", Crlf("JX\r.EXE\nB\n"), Crlf("JX\n.EXE\nB\n")},
+      {"the bytes after a NUL are kept", Crlf(std::string("JX\0.EXE\nB\n", 10)),
+       Crlf(std::string("JX\0.EXE\nB\n", 10))},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -115,6 +131,14 @@ const FileOps kFaultyOps = {
     },
     [](const std::string& directory) {
       return Fault() ? plan.error : Host().syncDirectory(directory);
+    },
+    [](int fromFd, int toFd) { return Fault() ? plan.error : Host().copyContent(fromFd, toFd); },
+    [](int fd, const void* bytes, size_t count, unsigned long long offset) {
+      return Fault() ? plan.error : Host().writeAt(fd, bytes, count, offset);
+    },
+    [](const std::vector<std::string>& arguments, const std::vector<std::string>& environment,
+       std::string& output, std::string& errors) {
+      return Fault() ? plan.error : Host().runTool(arguments, environment, output, errors);
     },
 };
 
@@ -213,12 +237,26 @@ std::map<std::string, std::string> ExpectedFiles(const Scenario& s, bool saved) 
   return files;
 }
 
-void CheckMessage(const SaveResult& result) {
-  if (result.ok) {
-    EXPECT_TRUE(result.message.empty());
-  } else {
+constexpr const char* kSavedWithoutBackup = "データは保存済み、バックアップは作れません";
+constexpr const char* kPreviousTextIn = "前のデータ：";
+
+void CheckMessage(const Outcome& outcome) {
+  const SaveResult& result = outcome.result;
+  EXPECT_LE(result.message.size(), 46u) << result.message;
+  EXPECT_LE(result.detail.size(), 46u) << result.detail;
+  if (!result.ok) {
     EXPECT_FALSE(result.message.empty());
-    EXPECT_LE(result.message.size(), 46u) << result.message;
+    EXPECT_TRUE(result.detail.empty());
+  } else if (result.message.empty()) {
+    EXPECT_TRUE(result.detail.empty());
+  } else {
+    // Saved without its BAK: the detail names the file that holds the previous text.
+    EXPECT_EQ(result.message, kSavedWithoutBackup);
+    const std::string prefix = kPreviousTextIn;
+    ASSERT_EQ(result.detail.rfind(prefix, 0), 0u) << result.detail;
+    const auto previous = outcome.files.find(result.detail.substr(prefix.size()));
+    ASSERT_NE(previous, outcome.files.end()) << result.detail;
+    EXPECT_EQ(previous->second, kOldData);
   }
 }
 
@@ -244,7 +282,7 @@ TEST(WriteBackFaults, EachCallFailingOnceLosesNothing) {
       if (savedWithoutFault) {
         ASSERT_TRUE(outcome.result.ok);
       }
-      CheckMessage(outcome.result);
+      CheckMessage(outcome);
       // The directory holds exactly the old state or exactly the new one: no temporary file,
       // no half-written data file, the old BAK replaced only by a save that succeeded.
       EXPECT_EQ(outcome.files, ExpectedFiles(s, outcome.result.ok));
@@ -266,7 +304,7 @@ TEST(WriteBackFaults, EveryCallFailingFromTheNthOnStillKeepsATextUnderTheDataNam
       SCOPED_TRACE("failing from call " + std::to_string(n));
       Outcome outcome = RunSave(s, n, true);
       savedWithoutFault = plan.calls < n;
-      CheckMessage(outcome.result);
+      CheckMessage(outcome);
       const std::string newText = WriteBackText(DataBuffer);
       if (outcome.result.ok) {
         EXPECT_EQ(outcome.data, newText);
@@ -291,14 +329,52 @@ TEST(WriteBackFaults, MessageSaysWhatFailed) {
   const Scenario plain{"plain"};
   // Call 1 resolves the path, 2 reads its status, 3 checks it may be written, 4 creates the
   // temporary file, 5 writes it.
-  Outcome full = RunSave(plain, 5, false, ENOSPC);
-  EXPECT_FALSE(full.result.ok);
-  EXPECT_EQ(full.result.message, "データファイルが書き込めません！(容量不足)");
-  Outcome create = RunSave(plain, 4, false, EACCES);
-  EXPECT_EQ(create.result.message, "データファイルが書き込めません！(権限なし)");
-  Outcome odd = RunSave(plain, 4, false, ENAMETOOLONG);
-  EXPECT_EQ(odd.result.message,
-            "データファイルが書き込めません！(エラー" + std::to_string(ENAMETOOLONG) + ")");
+  const struct {
+    int call, error;
+    std::string message;
+  } cases[] = {
+      {5, ENOSPC, "データファイルが書き込めません！(容量不足)"},
+      {4, EACCES, "データファイルが書き込めません！(権限なし)"},
+      {4, EMFILE, "データファイルが書き込めません！(ファイル過多)"},
+      {4, ENAMETOOLONG, "データファイルが書き込めません！(名前が長すぎ)"},
+      {4, EISDIR, "データファイルが書き込めません！(ディレクトリ)"},
+      // The rarer causes keep their number.
+      {4, EXDEV, "データファイルが書き込めません！(エラー" + std::to_string(EXDEV) + ")"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.message);
+    Outcome outcome = RunSave(plain, c.call, false, c.error);
+    EXPECT_FALSE(outcome.result.ok);
+    EXPECT_EQ(outcome.result.message, c.message);
+    CheckMessage(outcome);
+  }
+}
+
+// The previous text can neither become the BAK nor go back under the data file's name: the new
+// text is saved, and the user is told so and where the previous text is, not that nothing
+// changed.
+TEST(WriteBackFaults, BakAndPutBackBothFailingSaysWhatTheDiskHolds) {
+  test::ScratchDir dir;
+  test::WriteHostFile(dir / "QXMENU.DAT", kOldData);
+  test::WriteHostFile(dir / "QXMENU.BAK", kOldBak);
+  ASSERT_TRUE(SetDataText(kNewText));
+  FileOps ops = HostFileOps();
+  ops.rename = [](const std::string& from, const std::string& to) {
+    return from.ends_with(".BAK.tmp") ? EIO : HostFileOps().rename(from, to);
+  };
+  SetFileOps(ops);
+  Outcome outcome;
+  outcome.result = WriteBack((dir / "QXMENU.DAT").string(), (dir / "QXMENU.BAK").string(), true);
+  ResetFileOps();
+  outcome.files = Listing(dir.path);
+  EXPECT_TRUE(outcome.result.ok);
+  EXPECT_EQ(outcome.result.message, kSavedWithoutBackup);
+  EXPECT_EQ(outcome.result.detail, std::string(kPreviousTextIn) + "QXMENU.BAK.tmp");
+  EXPECT_EQ(outcome.files, (std::map<std::string, std::string>{
+                               {"QXMENU.DAT", WriteBackText(DataBuffer)},
+                               {"QXMENU.BAK", kOldBak},
+                               {"QXMENU.BAK.tmp", kOldData}}));
+  CheckMessage(outcome);
 }
 
 // ---- the file system's own cases -------------------------------------------------------------------
@@ -311,6 +387,51 @@ TEST(WriteBack, ReadOnlyDataFileIsLeftAsItIs) {
   SaveResult result = WriteBack((dir / "QXMENU.DAT").string(), (dir / "QXMENU.BAK").string(), true);
   EXPECT_FALSE(result.ok);
   EXPECT_EQ(result.message, "データファイルが書き込み禁止です！");
+  EXPECT_EQ(Listing(dir.path), (std::map<std::string, std::string>{{"QXMENU.DAT", kOldData}}));
+}
+
+// A text the start-up would refuse is never written: an LF-only file that CR LF grows past the
+// store's capacity (2,200 short lines), and a text that writes as nothing.
+TEST(WriteBack, TextTheStartUpWouldRefuseIsNotWritten) {
+  std::string lfLines;
+  for (int i = 0; i < 2200; ++i) lfLines += "LINE:" + std::to_string(10000000 + i) + "\n";  // 14 bytes
+  struct Case {
+    const char* name;
+    std::string text;
+    const char* message;
+  } cases[] = {
+      {"grows past the capacity", lfLines, "データが大きすぎて書き込めません！"},
+      {"only an end-of-file mark", "\x1A", "書き込むデータがありません！"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    test::ScratchDir dir;
+    test::WriteHostFile(dir / "QXMENU.DAT", kOldData);
+    ASSERT_TRUE(SetDataText(c.text));
+    SaveResult result =
+        WriteBack((dir / "QXMENU.DAT").string(), (dir / "QXMENU.BAK").string(), true);
+    EXPECT_FALSE(result.ok);
+    EXPECT_EQ(result.message, c.message);
+    EXPECT_EQ(Listing(dir.path), (std::map<std::string, std::string>{{"QXMENU.DAT", kOldData}}));
+    EXPECT_EQ(DataText(), c.text);
+  }
+  // Exactly the capacity once written is still saved: the start-up takes 32768 bytes.
+  std::string full;
+  for (int i = 0; i < kDataCapacity / 128; ++i) full += std::string(126, 'x') + "\r\n";
+  ASSERT_TRUE(SetDataText(full));
+  test::ScratchDir dir;
+  EXPECT_TRUE(WriteBack((dir / "QXMENU.DAT").string(), (dir / "QXMENU.BAK").string(), true).ok);
+}
+
+// A directory where the BAK should be: the save is undone and the cause named in words.
+TEST(WriteBack, DirectoryInThePlaceOfTheBakIsNamed) {
+  test::ScratchDir dir;
+  test::WriteHostFile(dir / "QXMENU.DAT", kOldData);
+  fs::create_directory(dir / "QXMENU.BAK");
+  ASSERT_TRUE(SetDataText(kNewText));
+  SaveResult result = WriteBack((dir / "QXMENU.DAT").string(), (dir / "QXMENU.BAK").string(), true);
+  EXPECT_FALSE(result.ok);
+  EXPECT_EQ(result.message, "バックアップが作れません！(ディレクトリ)");
   EXPECT_EQ(Listing(dir.path), (std::map<std::string, std::string>{{"QXMENU.DAT", kOldData}}));
 }
 
@@ -348,6 +469,69 @@ TEST(WriteBack, MissingDirectoryFails) {
   SaveResult result = WriteBack("/nonexistent-qxm/QXMENU.DAT", "/nonexistent-qxm/QXMENU.BAK", true);
   EXPECT_FALSE(result.ok);
   EXPECT_EQ(result.message, "データファイルが書き込めません！(パスなし)");
+}
+
+// ---- several files replaced together -----------------------------------------------------------------
+
+// The batch files of a changed batch method: the caller exists, the new base batch may not yet;
+// whichever call fails, the directory holds every old file or every new one, and nothing else.
+TEST(ReplaceFilesFaults, EachCallFailingOnceKeepsEveryOldFileOrWritesAll) {
+  const std::string oldCaller = Crlf("ECHO OFF\nA:\\OLD.BAT\n");
+  const std::string oldBase = Crlf("ECHO OFF\nOLD\n");
+  for (const bool baseExists : {true, false}) {
+    SCOPED_TRACE(baseExists ? "the base batch exists" : "no base batch yet");
+    bool doneWithoutFault = false;
+    for (int n = 1; n < 200 && !doneWithoutFault; ++n) {
+      SCOPED_TRACE("failing call " + std::to_string(n));
+      test::ScratchDir dir;
+      test::WriteHostFile(dir / "MENU.BAT", oldCaller);
+      chmod((dir / "MENU.BAT").c_str(), 0640);
+      if (baseExists) test::WriteHostFile(dir / "BASE.BAT", oldBase);
+      const std::vector<FileReplacement> files = {{(dir / "MENU.BAT").string(), "new caller"},
+                                                  {(dir / "BASE.BAT").string(), "new base"}};
+      plan = FaultPlan{n, false, EIO, 0, false};
+      SetFileOps(kFaultyOps);
+      const int error = ReplaceFiles(files);
+      ResetFileOps();
+      doneWithoutFault = plan.calls < n;
+      if (doneWithoutFault) {
+        ASSERT_EQ(error, 0);
+      }
+      std::map<std::string, std::string> expected;
+      if (error == 0) {
+        expected = {{"MENU.BAT", "new caller"}, {"BASE.BAT", "new base"}};
+      } else {
+        expected = {{"MENU.BAT", oldCaller}};
+        if (baseExists) expected["BASE.BAT"] = oldBase;
+      }
+      EXPECT_EQ(Listing(dir.path), expected);
+      struct stat info;
+      ASSERT_EQ(stat((dir / "MENU.BAT").c_str(), &info), 0);
+      EXPECT_EQ(info.st_mode & 07777, 0640u);
+    }
+    EXPECT_TRUE(doneWithoutFault);
+  }
+}
+
+TEST(ReplaceFiles, ReadOnlyFileRefusedBeforeAnyIsWritten) {
+  test::ScratchDir dir;
+  test::WriteHostFile(dir / "MENU.BAT", "old caller");
+  test::WriteHostFile(dir / "BASE.BAT", "old base");
+  chmod((dir / "BASE.BAT").c_str(), 0444);
+  EXPECT_NE(ReplaceFiles({{(dir / "MENU.BAT").string(), "new caller"},
+                          {(dir / "BASE.BAT").string(), "new base"}}),
+            0);
+  EXPECT_EQ(Listing(dir.path), (std::map<std::string, std::string>{
+                                   {"MENU.BAT", "old caller"}, {"BASE.BAT", "old base"}}));
+}
+
+TEST(ReplaceFiles, TheSameFileTwiceTakesTheLaterText) {
+  test::ScratchDir dir;
+  test::WriteHostFile(dir / "MENU.BAT", "old");
+  EXPECT_EQ(ReplaceFiles({{(dir / "MENU.BAT").string(), "first"},
+                          {(dir / "MENU.BAT").string(), "second"}}),
+            0);
+  EXPECT_EQ(Listing(dir.path), (std::map<std::string, std::string>{{"MENU.BAT", "second"}}));
 }
 
 }  // namespace

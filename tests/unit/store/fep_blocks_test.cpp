@@ -52,5 +52,92 @@ TEST(FepBlocks, NamesAndIntegrity) {
   }
 }
 
+struct Lines {
+  char lines[32][kLineCapacity] = {};
+  explicit Lines(const std::vector<std::string>& texts = {}) {
+    for (size_t i = 0; i < texts.size(); ++i) std::strcpy(lines[i], texts[i].c_str());
+  }
+  std::vector<std::string> Texts() const {
+    std::vector<std::string> texts;
+    for (const auto& line : lines) texts.emplace_back(line);
+    while (!texts.empty() && texts.back().empty()) texts.pop_back();
+    return texts;
+  }
+};
+
+const std::string kFepHead = Crlf("【ＦＥＰデーター】\n");
+const std::string kMenu = Crlf("★【メニューの設定】\nTITLE:ワープロ\n QXFEP5\nEND OF QXMENUDAT\n");
+
+TEST(FepBlocks, CommandsLoaded) {
+  std::string twelve;
+  for (int i = 0; i < 12; ++i) twelve += "C" + std::to_string(i) + "\r\n";
+  const struct {
+    const char* what;
+    std::string text;
+    int n;
+    std::vector<std::string> lines;
+  } cases[] = {
+      {"leading blanks go, up to the end line",
+       kFepHead + Crlf("QXFEP1;ATOK\n  ATOK8.SYS /X\n\tADDDRV A.DEV\nFEP_END1\n") + kMenu, 1,
+       {"ATOK8.SYS /X", "ADDDRV A.DEV"}},
+      {"an end line of another number ends the commands too",
+       kFepHead + Crlf("QXFEP1;A\nONE\nFEP_END2\nTWO\nFEP_END1\n") + kMenu, 1, {"ONE"}},
+      {"ten lines at most", kFepHead + Crlf("QXFEP0;A\n") + twelve + Crlf("FEP_END0\n") + kMenu, 0,
+       {"C0", "C1", "C2", "C3", "C4", "C5", "C6", "C7", "C8", "C9"}},
+      {"a header on the text's first line", Crlf("QXFEP2;A\nX\nFEP_END2\n") + kMenu, 2, {"X"}},
+      {"an option line among the records is no block", kFepHead + kMenu, 5, {}},
+      {"the commands stop before the menu records",
+       kFepHead + Crlf("QXFEP3;A\nX\n") + kMenu + Crlf("FEP_END3\n"), 3,
+       {"X", "★【メニューの設定】"}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    ASSERT_TRUE(SetDataText(c.text));
+    Lines lines({"stale", "", "", "", "", "", "", "", "", "", "", "", "beyond"});
+    LoadFepCommands(c.n, lines.lines, 32);
+    EXPECT_EQ(lines.Texts(), c.lines);
+  }
+}
+
+TEST(FepBlocks, BlocksStoredAndRemoved) {
+  const std::string blocks = Crlf("QXFEP0;A\nA.SYS\nFEP_END0\nQXFEP1;B\nFEP_END1\nQXFEP3;D\nFEP_END3\n");
+  const struct {
+    const char* what;
+    std::string text;
+    int n;
+    const char* name;
+    std::vector<std::string> lines;
+    std::string stored;
+  } cases[] = {
+      {"a block replaced whole, its empty lines dropped", kFepHead + blocks + kMenu, 1, "NEW",
+       {"X", "", "Y"},
+       kFepHead + Crlf("QXFEP0;A\nA.SYS\nFEP_END0\nQXFEP1;NEW\nX\nY\nFEP_END1\nQXFEP3;D\nFEP_END3\n") + kMenu},
+      {"a new block after the end line of the number before it", kFepHead + blocks + kMenu, 2, "C",
+       {"C.SYS"},
+       kFepHead + Crlf("QXFEP0;A\nA.SYS\nFEP_END0\nQXFEP1;B\nFEP_END1\nQXFEP2;C\nC.SYS\nFEP_END2\nQXFEP3;D\nFEP_END3\n") + kMenu},
+      {"a new block without the number before it goes first", kFepHead + blocks + kMenu, 5, "F", {},
+       Crlf("QXFEP5;F\nFEP_END5\n") + kFepHead + blocks + kMenu},
+      {"a header without a name gets one", kFepHead + Crlf("QXFEP4\nX\nFEP_END4\n") + kMenu, 4, "E",
+       {"X"}, kFepHead + Crlf("QXFEP4;E\nX\nFEP_END4\n") + kMenu},
+      {"an end line among the records: nothing is written",
+       kFepHead + Crlf("QXFEP3;A\nX\n") + kMenu + Crlf("FEP_END3\n"), 3, "A", {"X"},
+       kFepHead + Crlf("QXFEP3;A\nX\n") + kMenu + Crlf("FEP_END3\n")},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    ASSERT_TRUE(SetDataText(c.text));
+    Lines lines(c.lines);
+    EXPECT_EQ(StoreFepBlock(c.n, c.name, lines.lines), c.stored != c.text);
+    EXPECT_EQ(DataText(), c.stored);
+  }
+
+  ASSERT_TRUE(SetDataText(kFepHead + blocks + kMenu));
+  EXPECT_TRUE(RemoveFepBlock(1));
+  EXPECT_EQ(DataText(), kFepHead + Crlf("QXFEP0;A\nA.SYS\nFEP_END0\nQXFEP3;D\nFEP_END3\n") + kMenu);
+  EXPECT_FALSE(RemoveFepBlock(1));
+  EXPECT_FALSE(RemoveFepBlock(5));  // the option line among the records
+  EXPECT_EQ(DataText(), kFepHead + Crlf("QXFEP0;A\nA.SYS\nFEP_END0\nQXFEP3;D\nFEP_END3\n") + kMenu);
+}
+
 }  // namespace
 }  // namespace qxm

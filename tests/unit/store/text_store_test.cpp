@@ -36,6 +36,13 @@ struct OwnBlock {
   }
 };
 
+// n double-byte characters (亜 is 0x88 0x9F).
+std::string Kanji(int n) {
+  std::string text;
+  for (int i = 0; i < n; ++i) text += "亜";
+  return text;
+}
+
 void ExpectStoreInvariant() {
   ASSERT_GE(DataBuffer.usedLength, -1);
   EXPECT_EQ(DataBuffer.bytes[DataBuffer.usedLength + 1], '\0');
@@ -71,6 +78,8 @@ TEST(TextStoreSearch, MatchesKeysAsPrefixesAndCopiesValues) {
       {"the key must start the line", Crlf("X MOUSE:-\n"), "MOUSE:", false, "", ""},
       {"the first of two occurrences", Crlf("A:1\nA:2\n"), "A:", true, "1", "1"},
       {"LF-only lines", "A:1\nB:2\nC:3\n", "B:", true, "2", "2"},
+      {"CR-only lines", "A:1\rB:2\rC:3\r", "B:", true, "2", "2"},
+      {"LF CR pairs", "A:1\n\rB:2\n\r", "B:", true, "2", "2"},
       {"a last line without a line end", Crlf("X\n") + "A:5", "A:", true, "5", "5"},
       {"the text ends inside the key", Crlf("X\n") + "MOUS", "MOUSE:", false, "", ""},
       {"an empty value", Crlf("A:\nB:1\n"), "A:", true, "", ""},
@@ -165,7 +174,12 @@ TEST(TextStoreReadLine, CopiesOneLineAndFindsTheNext) {
       {"a lone lead byte ends the text", "ab" + lead, 0, "ab" + lead, 3},
       {"no line end at the end", Crlf("a\n") + "tail", 3, "tail", 7},
       {"a NUL inside ends the content only", std::string("ab\0cd\r\nef\r\n", 11), 0, "ab", 7},
-      {"a lone CR ends the content", "ab\rcd\r\nef\r\n", 0, "ab", 7},
+      {"a lone CR ends the line", "ab\rcd\r\nef\r\n", 0, "ab", 3},
+      {"the line after a lone CR", "ab\rcd\r\nef\r\n", 3, "cd", 7},
+      {"CR-only lines", "ab\rcd\r", 3, "cd", 6},
+      {"an LF CR pair: the CR is an empty line", "ab\n\rcd\n\r", 3, "", 4},
+      {"a cut never splits a double-byte character", Crlf(std::string(64, 'y') + Kanji(32) + "\nN\n"),
+       0, std::string(64, 'y') + Kanji(31), 130},
       {"at the end of the text", Crlf("ab\n"), 4, "", 4},
       {"past the end", Crlf("ab\n"), 50, "", 4},
   };

@@ -1,0 +1,160 @@
+// The text store edited as the screens edit it: the input is a data file, optionally followed by
+// "\0OPS\0" and a program of operations (PutLine of settings lines, records stored new or over old
+// ones, titles and submenus deleted, converted, moved and copied, headers rewritten, gaps opened
+// and spans removed). After every operation the text stays inside the store with its NUL, and a
+// refused operation leaves the text exactly as it was.
+#include <cstring>
+#include <string>
+
+#include "fuzz_support.h"
+#include "menu/menu_model.h"
+#include "store/text_store.h"
+
+using namespace qxm;
+
+namespace {
+
+constexpr char kSeparator[] = "\0OPS\0";
+constexpr size_t kSeparatorSize = sizeof kSeparator - 1;
+
+const char* const kKeys[] = {"DATA_BACK:", "COMMENT:",   "TITLE_COLOR", "BAT_NAME:",
+                             "TMP_BATCH:", "MOUSE:",     "QXFEP1",      "F1:",
+                             "TITLE:",     "HOLIDAY1:", "BACK_COLOR_R", "END OF QXMENUDAT"};
+
+int Titles() { return (MenuIndex.lastIndex[1] + 1) + (MenuIndex.lastIndex[2] + 1); }
+
+void FillBody(fuzz::ByteReader& ops) {
+  int edits = ops.Below(4);
+  while (edits-- > 0) {
+    const int i = ops.Below(kBodyLines);
+    switch (ops.Below(4)) {
+      case 0: CutLine(i); break;
+      case 1: InsertLine(i, ops.Below(2)); break;
+      default: {
+        std::string line = ops.Text(kLineCapacity - 1);
+        CopyCut(RecordBody.lines[i], line.c_str(), kLineCapacity - 1);
+      }
+    }
+    (void)CompactBody();
+  }
+}
+
+void SetName(char* name, fuzz::ByteReader& ops) {
+  std::string text = ops.Text(31);
+  if (text.empty()) text = "X";
+  std::memset(name, 0, 32);
+  std::memcpy(name, text.data(), text.size());
+}
+
+// One operation; returns whether it may have changed the text (false: refused or read only).
+bool Step(fuzz::ByteReader& ops) {
+  const int titles = Titles();
+  const int n = ops.Below(titles + 1);
+  switch (ops.Below(10)) {
+    case 0: {
+      const char* key = kKeys[ops.Below(sizeof kKeys / sizeof kKeys[0])];
+      const std::string value = ops.Text(140);
+      (void)BuildTextLine(key, value.c_str(), ops.Below(2) ? "comment" : "");
+      return PutLine(key, ops.Below(8) - 1);
+    }
+    case 1: {  // a title stored new (at the empty slot) or over itself
+      const bool isNew = n == titles;
+      if (isNew) {
+        ClearRecordBody();
+        SetName(RecordBody.titleName, ops);
+      } else {
+        LoadTitleName(n);
+        LoadTitleBody(n);
+      }
+      FillBody(ops);
+      bool refused = false;
+      (void)StoreRecord(n, -1, isNew ? 1 : 0, &refused);
+      return !refused;
+    }
+    case 2: {  // a submenu stored new or over itself
+      const int last = LoadSubmenuNames(n);
+      const int k = ops.Below(last + 2 < kMaxSubmenus ? last + 2 : kMaxSubmenus);
+      const bool isNew = k > last;
+      if (isNew) {
+        ClearRecordBody();
+        SetName(RecordBody.submenuName, ops);
+      } else {
+        LoadSubmenuBody(n, k);
+      }
+      FillBody(ops);
+      bool refused = false;
+      (void)StoreRecord(n, k, isNew ? 1 : 0, &refused);
+      return !refused;
+    }
+    case 3:
+      DeleteTitle(n);
+      return true;
+    case 4:
+      return ConvertToSubmenuTitle(n);
+    case 5:
+      PendingSource.sourceTitle = n;
+      PendingSource.sourceSubmenu = -1;
+      return MoveCopyTitle(ops.Below(titles + 1), ops.Below(2));
+    case 6: {
+      char name[32] = {};
+      SetName(name, ops);
+      return RewriteHeader(n, ops.Below(kMaxSubmenus + 1) - 1, name, ops.Below(3));
+    }
+    case 7: {  // a submenu deleted, or moved or copied into another title
+      const int last = LoadSubmenuNames(n);
+      if (last < 0) return false;
+      const int k = ops.Below(last + 1);
+      LoadSubmenuBody(n, k);
+      if (ops.Below(2)) {
+        DeleteSubmenuBlock();
+        return true;
+      }
+      bool refused = false;
+      (void)StoreRecord(ops.Below(titles), ops.Below(kMaxSubmenus), 1, &refused);
+      return !refused;
+    }
+    case 8: {  // the raw moves the records are built from
+      const int size = DataBuffer.Size();
+      const int p = ops.Below(size + 1);
+      const int length = ops.Below(200);
+      if (ops.Below(2)) {
+        if (!OpenGap(DataBuffer, p, length)) return false;
+        for (int i = 0; i < length; ++i) DataBuffer.bytes[p + i] = static_cast<char>(ops.Next());
+      } else {
+        RemoveSpan(DataBuffer, p, p + length);
+      }
+      return true;
+    }
+    default:
+      LoadSubmenuNames(n);
+      LoadTitleBody(n);
+      return false;
+  }
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  const std::string input = fuzz::Bytes(data, size);
+  const size_t split = input.find(std::string(kSeparator, kSeparatorSize));
+  const std::string text = input.substr(0, split);
+  const std::string program =
+      split == std::string::npos ? std::string() : input.substr(split + kSeparatorSize);
+  if (text.size() > static_cast<size_t>(kDataCapacity)) return 0;
+
+  fuzz::ExactText store(text, kDataCapacity);
+  fuzz::DataBufferAs installed(store);
+  SetStoreFullHandler(nullptr);
+  RecountMenu();
+  fuzz::ByteReader ops(program);
+  for (int step = 0; step < 64 && !ops.empty(); ++step) {
+    const std::string before = DataText();
+    const bool changed = Step(ops);
+    FUZZ_CHECK(DataBuffer.bytes == store.block().bytes);
+    FUZZ_CHECK(DataBuffer.usedLength >= -1 && DataBuffer.Size() <= kDataCapacity);
+    FUZZ_CHECK(DataBuffer.bytes[DataBuffer.Size()] == '\0');
+    if (!changed) FUZZ_CHECK(DataText() == before);
+    RecountMenu();
+  }
+  return 0;
+}

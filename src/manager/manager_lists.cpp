@@ -1,0 +1,134 @@
+// The manager's list blocks: read into slots, stored back whole, and the scrolling lists' gap
+// closing; used by the five list pages.
+#include "manager/manager_lists.h"
+
+#include <cstring>
+#include <string>
+
+#include "store/text_store.h"
+
+namespace qxm {
+
+namespace {
+
+const ListSpec kSpecs[5] = {
+    {"住所録ファイルの登録", "ADD_LIST_TOP", "ADD_LIST_END", 8, 0, {25, 64}, {24, 36},
+     {"分類名", "ファイル名"}, {6, 32}, "分類名は全角で12文字まで ファイル名はフルパスで"},
+    {"外部プログラムの登録", "APLLI_LIST_TOP", "APLLI_LIST_END", 6, 0, {18, 64}, {15, 45},
+     {"名前", "コマンド名"}, {6, 22}, "名前は全角で７文字まで"},
+    {"メモリーダイヤルの登録", "DIAL_LIST_TOP", "DIAL_LIST_END", 16, 1, {32, 32}, {30, 31},
+     {"名前", "電話番号"}, {6, 37}, "名前は全角で15文字まで 電話番号は30文字まで"},
+    {"ポケベルのダイヤル登録", "PK_LIST_TOP", "PK_LIST_END", 16, 1, {32, 32}, {30, 30},
+     {"ダイヤル", "コメント"}, {6, 36}, "ダイヤルは30文字まで"},
+    {"ポケベルのメッセージ登録", "PK_MES_TOP", "PK_MES_END", 16, 1, {32, 32}, {30, 30},
+     {"メッセージ", "コメント"}, {6, 36}, "メッセージは30文字まで"},
+};
+
+bool IsLead(unsigned char c) { return (c >= 0x81 && c <= 0x9F) || (c >= 0xE0 && c <= 0xEF); }
+
+// Copies at most n bytes of [text, text + length) and a NUL; a double-byte character that
+// would be split by the cut is left out whole.
+void CopyField(char* out, const char* text, int length, int n) {
+  int copied = 0;
+  while (copied < length) {
+    const int step = IsLead(static_cast<unsigned char>(text[copied])) ? 2 : 1;
+    if (copied + step > n || copied + step > length) break;
+    copied += step;
+  }
+  std::memcpy(out, text, copied);
+  out[copied] = '\0';
+}
+
+bool Filled(const ListEntry& e) { return e.field[0][0] != '\0' && e.field[1][0] != '\0'; }
+
+}  // namespace
+
+const ListSpec& ListSpecOf(ManagerList list) { return kSpecs[static_cast<int>(list)]; }
+
+void SplitEntryLine(const ListSpec& spec, const char* line, ListEntry& entry) {
+  const int length = static_cast<int>(std::strlen(line));
+  const int firstEnd = static_cast<int>(std::strcspn(line, " \t;"));
+  CopyField(entry.field[0], line, firstEnd, spec.slot[0] - 1);
+  const char* rest = line + firstEnd;
+  const char* semicolon = spec.scrolling ? std::strrchr(rest, ';') : std::strchr(rest, ';');
+  if (semicolon == nullptr) {
+    entry.field[1][0] = '\0';
+    return;
+  }
+  CopyField(entry.field[1], semicolon + 1, static_cast<int>(line + length - semicolon - 1),
+            spec.slot[1] - 1);
+}
+
+void ReadList(ManagerList list, ListSlots& slots) {
+  const ListSpec& spec = ListSpecOf(list);
+  slots = ListSlots{};
+  const int start = FindLineAt(DataBuffer, 0, spec.startMarker);
+  if (start < 0) return;
+  int p = NextLine(DataBuffer, start);
+  const int end = FindLineAt(DataBuffer, p, spec.endMarker);
+  if (end < 0) return;
+  char line[kLineCapacity];
+  for (int i = 0; i < spec.entries && p < end; ++i) {
+    p = ReadLine(DataBuffer, p, line);
+    SplitEntryLine(spec, line, slots.entry[i]);
+  }
+}
+
+ListStore StoreList(ManagerList list, const ListSlots& slots) {
+  const ListSpec& spec = ListSpecOf(list);
+  std::string entries;
+  for (int i = 0; i < spec.entries; ++i) {
+    const ListEntry& e = slots.entry[i];
+    if (Filled(e)) entries += std::string(e.field[0]) + ";" + e.field[1] + "\r\n";
+  }
+  const std::string startLine = std::string(spec.startMarker) + "\r\n";
+  const std::string endLine = std::string(spec.endMarker) + "\r\n";
+
+  // The span [from, to) that the new block replaces.
+  int from = 0, to = 0;
+  std::string block;
+  const int start = FindLineAt(DataBuffer, 0, spec.startMarker);
+  const int end = start < 0 ? FindLineAt(DataBuffer, 0, spec.endMarker)
+                            : FindLineAt(DataBuffer, NextLine(DataBuffer, start), spec.endMarker);
+  if (start >= 0 && end >= 0) {
+    from = start;
+    to = end;
+    block = startLine + entries;
+  } else if (start >= 0) {
+    from = start;
+    to = NextLine(DataBuffer, start);
+    block = startLine + entries + endLine;
+  } else if (end >= 0) {
+    from = to = end;
+    block = startLine + entries;
+  } else {
+    // A missing header gives 0: the block then opens the text, as PutLine would insert it.
+    from = to = FindLine(DataBuffer, 0, kSectionHeaders[5]);
+    block = startLine + entries + endLine;
+  }
+
+  const int grow = static_cast<int>(block.size()) - (to - from);
+  if (grow > 0) {
+    if (!OpenGap(DataBuffer, to, grow)) return ListStore::kStoreFull;
+  } else if (grow < 0) {
+    RemoveSpan(DataBuffer, from + static_cast<int>(block.size()), to);
+  }
+  std::memcpy(DataBuffer.bytes + from, block.data(), block.size());
+  return ListStore::kStored;
+}
+
+int CompactScrollList(ListSlots& slots) {
+  int count = 0;
+  for (int i = 0; i < kMaxListEntries; ++i) {
+    ListEntry& e = slots.entry[i];
+    if (e.field[0][0] != '\0' || e.field[1][0] != '\0') {
+      ++count;
+    } else if (i < kMaxListEntries - 1) {
+      e = slots.entry[i + 1];
+      slots.entry[i + 1] = ListEntry{};
+    }
+  }
+  return count == 0 ? 0 : count - 1;
+}
+
+}  // namespace qxm

@@ -1,0 +1,38 @@
+// The modem page of the manager submenu: four yes/no switches and two short times.
+#include "manager/manager_screens.h"
+#include "settings/page.h"
+
+namespace qxm {
+
+namespace {
+
+constexpr PageItem Switch(const char* key, const char* label, int row) {
+  return {.key = key, .label = label, .kind = ValueKind::kYesNo, .row = row};
+}
+constexpr PageItem ShortText(const char* key, const char* label, int row) {
+  return {.key = key, .label = label, .kind = ValueKind::kString, .row = row, .maximum = 4, .readLimit = 7};
+}
+
+const PageItem kItems[] = {
+    Switch("MODEM_ATDT:", "電話はトーンか", 8),
+    Switch("CS_CHECK_OFF:", "電源オート式のモデムか", 10),
+    Switch("NTT:", "メッセージを内部変換するか", 12),
+    Switch("AN_EXTENSION:", "内線発信か", 14),
+    ShortText("REDIAL_TIME:", "何秒後にリダイヤルするか", 16),
+    ShortText("MAS_WAIT:", "メッセージを送るまでの時間", 18),
+};
+
+}  // namespace
+
+void RunModemPage() {
+  PageDef page;
+  page.title = "モデムの設定";
+  page.items = kItems;
+  page.count = 6;
+  page.anchor = 5;
+  page.helpPage = 16;
+  PageRun run;
+  RunPage(page, run);
+}
+
+}  // namespace qxm

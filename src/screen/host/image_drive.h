@@ -1,0 +1,58 @@
+// A DOS drive held in a PC-98 disk image file: the FAT file system of the image (or of one of its
+// partitions) read and written through mtools. The drive map (screen/services) resolves DOS
+// paths on it as on a directory drive; the files the editor opens are staged as host files, and
+// the save puts what changed back into the image in one step.
+#pragma once
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace qxm {
+
+struct ImageDrive;
+
+// Whether a --mount or --home value names an image rather than a directory: a regular file, or
+// FILE#N with FILE a regular file.
+bool IsImageSpec(const std::string& spec);
+
+// Opens FILE or FILE#N (the N-th partition of a hard disk; without it the first that holds a FAT
+// file system). nullptr, with a message that names the file and says what is wrong, when the
+// image cannot be used; the file is never written then.
+std::shared_ptr<ImageDrive> OpenImageDrive(const std::string& spec, std::string& error);
+
+// How names are matched on every drive (given by the drive map): the entry of names that a
+// DOS path component means (empty when none), and the name a new file gets.
+struct NameRules {
+  std::string (*match)(const std::vector<std::string>& names, const std::string& component);
+  std::string (*createName)(const std::string& component);
+};
+
+// The host path at which the file the components name (Shift-JIS, from the root of the drive)
+// can be read and written: the image's file copied out, or for a create (forCreate: only the last
+// component may be missing) where the new file is to be made. Empty when a component is missing or
+// the file cannot be read out of the image. actualNames, when given, receives the image's names.
+std::string ResolveInImage(ImageDrive& drive, const std::vector<std::string>& components, bool forCreate,
+                           const NameRules& rules, std::vector<std::string>* actualNames = nullptr);
+// Whether the components name a directory of the image; its names in actualNames.
+bool ImageDirectoryExists(const ImageDrive& drive, const std::vector<std::string>& components,
+                          const NameRules& rules, std::vector<std::string>& actualNames);
+
+// Whether a host path lies on the drive (among its staged files).
+bool ImageHoldsHostPath(const ImageDrive& drive, const std::string& hostPath);
+// Empty when the image can be written; else why not (Shift-JIS, for a message line).
+std::string ImageWriteRefusal(const ImageDrive& drive);
+
+// Puts every staged file that changed (or was made, or removed) into the image: a sibling copy of
+// the image gets the changes, is synced and renamed over the image, so the image file is always
+// the complete old one or the complete new one. 0 on success (also when nothing changed); else an
+// errno value, and the staged files are back as the image holds them.
+[[nodiscard]] int SaveImageDrive(ImageDrive& drive);
+// Puts the staged files back as the image holds them (after a failed write-back).
+void DiscardImageChanges(ImageDrive& drive);
+
+// The image's host path and what it is, for messages.
+std::string ImageDriveName(const ImageDrive& drive);
+// The image's host path as it was given.
+std::string ImageFileOf(const ImageDrive& drive);
+
+}  // namespace qxm

@@ -1,0 +1,4 @@
+ECHO OFF
+A:\BIN\WP.EXE
+  A:\QXBAT.BAT %1
+REM kept

@@ -1,0 +1,4 @@
+ECHO OFF
+A:\BIN\WP.EXE
+A:\MENU.BAT %1
+REM kept

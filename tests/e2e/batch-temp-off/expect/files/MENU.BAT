@@ -1,0 +1,3 @@
+ECHO OFF
+QXMENU /%1 /%2 /%3 /%4 /%5
+ECHO OFF

@@ -1,0 +1,338 @@
+// Disk images as drives, end to end: the real qxmcust runs headless on small images the test builds
+// (a raw 2HD floppy, an FDI, a D88, an HDI with two partitions, an NHD), and what it leaves in
+// them is read back with mcopy and checked with fsck.fat; images it must refuse are refused before
+// anything is shown and are never written.
+#include <fcntl.h>
+#include <stdlib.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "pc98_images.h"
+#include "screen/host/sjis.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using pc98::File;
+
+struct RunResult {
+  int exitCode = -1;
+  std::string out, err;
+};
+
+// Runs qxmcust headless with the arguments, in an empty working directory of its own, with only
+// the environment entries given.
+RunResult RunProgram(const fs::path& tmp, std::vector<std::string> arguments, const std::vector<std::string>& environment = {}) {
+  arguments.insert(arguments.begin(), {QXM_BINARY, "--backend=headless", "--clock=2026-01-02T03:04:05"});
+  const fs::path cwd = tmp / "cwd";
+  fs::create_directories(cwd);
+  const pid_t child = fork();
+  if (child == 0) {
+    if (chdir(cwd.c_str()) != 0) _exit(126);
+    int in = open("/dev/null", O_RDONLY);
+    int out = open((tmp / "stdout").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    int err = open((tmp / "stderr").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    dup2(in, 0);
+    dup2(out, 1);
+    dup2(err, 2);
+    std::vector<char*> argv, envp;
+    for (std::string& a : arguments) argv.push_back(a.data());
+    argv.push_back(nullptr);
+    std::vector<std::string> env = environment;
+    env.push_back("TMPDIR=" + (tmp / "staging").string());
+    for (std::string& e : env) envp.push_back(e.data());
+    envp.push_back(nullptr);
+    execve(argv[0], argv.data(), envp.data());
+    _exit(127);
+  }
+  int status = 0;
+  waitpid(child, &status, 0);
+  RunResult result;
+  result.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  result.out = pc98::ReadFile(tmp / "stdout");
+  result.err = pc98::ReadFile(tmp / "stderr");
+  return result;
+}
+
+// Each test works in a temporary directory of its own, kept when the test fails.
+class ImageDrives : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    std::string pattern = (fs::temp_directory_path() / "qxm-images-XXXXXX").string();
+    ASSERT_NE(mkdtemp(pattern.data()), nullptr);
+    tmp = pattern;
+    fs::create_directories(tmp / "staging");
+    fs::create_directories(tmp / "home");
+    fs::create_directories(tmp / "snaps");
+  }
+  void TearDown() override {
+    // The program leaves no staged files behind.
+    EXPECT_TRUE(fs::is_empty(tmp / "staging")) << "staging left in " << tmp;
+    if (!HasFailure()) fs::remove_all(tmp);
+    else std::printf("kept %s\n", tmp.c_str());
+  }
+  // The files of the directory the image lies in, other than the image itself.
+  std::vector<std::string> Strays(const fs::path& image) {
+    std::vector<std::string> strays;
+    for (const auto& entry : fs::directory_iterator(image.parent_path()))
+      if (entry.path() != image) strays.push_back(entry.path().filename().string());
+    return strays;
+  }
+  fs::path tmp;
+};
+
+const std::string kOldData =
+    ";QXMcust image test\r\nDATA_BACK:-\r\nCOMMENT:-\r\nTITLE_GR:-\r\n★【メニューの設定】\r\nTITLE:ゲーム\r\n"
+    "\tA:\\BIN\\JX.EXE\r\nEND OF QXMENUDAT\r\n";
+// B turns the backup option on, so the save also keeps the previous file as the BAK.
+const std::string kNewData =
+    ";QXMcust image test\r\nDATA_BACK:+\r\nCOMMENT:-\r\nTITLE_GR:-\r\n★【メニューの設定】\r\nTITLE:ゲーム\r\n"
+    "\tA:\\BIN\\JX.EXE\r\nEND OF QXMENUDAT\r\n";
+const std::string kHelp = "HELP_PAGE0\r\nHelp read from the disk image\r\nHELP_PAGE_END0\r\n";
+
+struct FormatCase {
+  const char* name;
+  const char* fileName;
+  // The image's bytes, its data file stored as dataPath (and the help file beside it).
+  std::function<std::string(const fs::path& work, const std::vector<File>& files)> build;
+  std::vector<std::string> arguments;     // {image} stands for the image's path
+  std::vector<std::string> environment;
+  const char* dataPath;                   // in the volume, as stored
+  const char* bakPath;                    // as the save makes it
+  // The volume's bytes within the image (for reading it back).
+  std::function<std::string(const std::string& image)> volume;
+};
+
+std::string Replace(std::string text, const std::string& from, const std::string& to) {
+  for (size_t at = text.find(from); at != std::string::npos; at = text.find(from, at + to.size()))
+    text.replace(at, from.size(), to);
+  return text;
+}
+
+// The second partition of a disk of 24 cylinders: a decoy data file in the first one shows that
+// #2 is the one written.
+std::string TwoPartitionDisk(const fs::path& work, const std::vector<File>& files) {
+  const std::string first = pc98::PartitionVolume(work, 8, {{"QX/QXMENU.DAT", "DECOY\r\n"}});
+  const std::string second = pc98::PartitionVolume(work, 8, files);
+  return pc98::HardDisk(24, {{1, first, "MS-DOS 3.30"}, {12, second, "WORK"}});
+}
+
+std::string SecondPartition(const std::string& disk) {
+  return disk.substr(12 * pc98::kCylinderBytes, 8 * pc98::kCylinderBytes);
+}
+
+const FormatCase kFormats[] = {
+    {"raw 2HD floppy, names stored in lower case", "game.hdm",
+     [](const fs::path& work, const std::vector<File>& files) { return pc98::Floppy2hd(work, files); },
+     {"--home={image}"}, {}, "qxmenu.dat", "QXMENU.BAK", [](const std::string& image) { return image; }},
+    {"FDI", "game.fdi",
+     [](const fs::path& work, const std::vector<File>& files) { return pc98::Fdi(pc98::Floppy2hd(work, files)); },
+     {"--home={image}"}, {}, "QXMENU.DAT", "QXMENU.BAK", [](const std::string& image) { return image.substr(4096); }},
+    {"D88 with 1024-byte sectors", "game.d88",
+     [](const fs::path& work, const std::vector<File>& files) { return pc98::D88(pc98::Floppy2hd(work, files)); },
+     {"--home={image}"}, {}, "QXMENU.DAT", "QXMENU.BAK", [](const std::string& image) { return pc98::D88Sectors(image); }},
+    {"HDI, second partition, program and data in folders", "work.hdi",
+     [](const fs::path& work, const std::vector<File>& files) { return pc98::Hdi(TwoPartitionDisk(work, files)); },
+     {"--home={home}", "--mount=C:{image}#2", "--program=C:\\QX\\QXMCUST.EXE"}, {}, "QX/QXMENU.DAT", "QX/QXMENU.BAK",
+     [](const std::string& image) { return SecondPartition(image.substr(4096)); }},
+    {"NHD, the data file named by QXM_DAT with a DOS path", "disk.nhd",
+     [](const fs::path& work, const std::vector<File>& files) {
+       const std::string volume = pc98::PartitionVolume(work, 8, files);
+       return pc98::Nhd(pc98::HardDisk(10, {{1, volume, "DOS"}}));
+     },
+     {"--mount=D:{image}", "--home={home}", "--program=D:\\QXMCUST.EXE"}, {"QXM_DAT=D:\\DATA\\MY.DAT"}, "DATA/MY.DAT",
+     "DATA/MY.BAK", [](const std::string& image) { return image.substr(512 + pc98::kCylinderBytes, 8 * pc98::kCylinderBytes); }},
+};
+
+std::vector<std::string> Expand(std::vector<std::string> texts, const fs::path& image, const fs::path& home) {
+  for (std::string& text : texts) text = Replace(Replace(text, "{image}", image.string()), "{home}", home.string());
+  return texts;
+}
+
+// The help file sits beside the program file (the root or C:\QX).
+std::string HelpPathFor(const FormatCase& c) {
+  const std::string program = c.arguments.back();
+  if (program.find("--program=C:\\QX\\") == 0) return "QX/QXMCUST.HLP";
+  return "QXMCUST.HLP";
+}
+
+TEST_F(ImageDrives, EachFormatIsReadAndSavedInPlace) {
+  for (const FormatCase& c : kFormats) {
+    SCOPED_TRACE(c.name);
+    const fs::path work = tmp / "build";
+    fs::create_directories(work);
+    const fs::path image = tmp / "disks" / c.fileName;
+    fs::create_directories(image.parent_path());
+    const std::string built = c.build(work, {{c.dataPath, kOldData}, {HelpPathFor(c), kHelp}});
+    ASSERT_FALSE(built.empty());
+    pc98::WriteFile(image, built);
+    fs::permissions(image, fs::perms(0640));
+
+    std::vector<std::string> arguments = Expand(c.arguments, image, tmp / "home");
+    arguments.insert(arguments.end(), {"--snap-dir=" + (tmp / "snaps").string(), "--keys-text=HELP SNAP help ESC B ESC Y"});
+    const RunResult run = RunProgram(tmp, arguments, c.environment);
+    ASSERT_EQ(run.exitCode, 0) << run.err;
+    EXPECT_NE(pc98::ReadFile(tmp / "snaps" / "help.txt").find("Help read from the disk image"), std::string::npos);
+
+    const std::string after = pc98::ReadFile(image);
+    ASSERT_EQ(after.size(), built.size());
+    const fs::path volume = tmp / "volume.img";
+    const std::string volumeBytes = c.volume(after);
+    pc98::WriteFile(volume, volumeBytes);
+    std::string data, bak;
+    EXPECT_TRUE(pc98::ReadFromImage(volume, 0, c.dataPath, data));
+    EXPECT_EQ(data, kNewData);
+    EXPECT_TRUE(pc98::ReadFromImage(volume, 0, c.bakPath, bak));
+    EXPECT_EQ(bak, kOldData);
+    EXPECT_TRUE(pc98::FsckClean(volume, 0, volumeBytes.size()));
+    // The backup made on the disk has the upper-case 8.3 name DOS gives it, and no long name.
+    const std::string bakName = fs::path(c.bakPath).filename().string();
+    const std::string listing = pc98::Listing(volume, 0, fs::path(c.bakPath).parent_path().string());
+    EXPECT_NE(listing.find(bakName.substr(0, bakName.find('.'))), std::string::npos) << listing;
+    EXPECT_EQ(listing.find(bakName + "\n"), std::string::npos) << listing;
+    // Everything else of the image stays as it was: the D88's header, the other partition.
+    if (std::string(c.fileName) == "game.d88") {
+      EXPECT_EQ(after.substr(0, 0x2B0), built.substr(0, 0x2B0));
+    }
+    if (std::string(c.fileName) == "work.hdi") {
+      EXPECT_EQ(after.substr(0, 4096 + 12 * pc98::kCylinderBytes), built.substr(0, 4096 + 12 * pc98::kCylinderBytes));
+    }
+    EXPECT_EQ(fs::status(image).permissions() & fs::perms::all, fs::perms(0640));
+    EXPECT_TRUE(Strays(image).empty());
+    fs::remove_all(tmp / "disks");
+    fs::remove_all(work);
+    fs::remove(volume);
+  }
+}
+
+// An image that cannot be written opens; the rewrite prompt's yes says so and goes back to the
+// main screen with every edit, and the image is left as it was.
+TEST_F(ImageDrives, ReadOnlyImagesOpenAndRefuseTheSave) {
+  const fs::path work = tmp / "build";
+  fs::create_directories(work);
+  const std::string floppy = pc98::Floppy2hd(work, {{"QXMENU.DAT", kOldData}});
+  const struct {
+    const char* name;
+    const char* fileName;
+    std::string bytes;
+    fs::perms mode;
+    const char* reason;
+  } cases[] = {
+      {"a read-only file", "ro.hdm", floppy, fs::perms(0444), "(読出専用)"},
+      {"a D88 with its write-protect byte set", "wp.d88", pc98::D88(floppy, true), fs::perms(0644), "(書込禁止)"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const fs::path image = tmp / "disks" / c.fileName;
+    fs::create_directories(image.parent_path());
+    pc98::WriteFile(image, c.bytes);
+    fs::permissions(image, c.mode);
+    const RunResult run =
+        RunProgram(tmp, {"--home=" + image.string(), "--snap-dir=" + (tmp / "snaps").string(),
+                         "--keys-text=B ESC Y SNAP refused SPACE SNAP back ESC N"});
+    EXPECT_EQ(run.exitCode, 0) << run.err;
+    const std::string refused = pc98::ReadFile(tmp / "snaps" / "refused.txt");
+    // Dumps are UTF-8; the sources' literals are Shift-JIS.
+    EXPECT_NE(refused.find(qxm::SjisToUtf8(std::string("ディスクに書き込めません！") + c.reason)), std::string::npos) << refused;
+    // Back on the main screen, the edit still there: the backup option shows ON.
+    EXPECT_NE(pc98::ReadFile(tmp / "snaps" / "back.txt").find("BackUp:ON"), std::string::npos);
+    EXPECT_EQ(pc98::ReadFile(image), c.bytes);
+    EXPECT_TRUE(Strays(image).empty());
+    fs::permissions(image, fs::perms(0644));
+    fs::remove_all(tmp / "disks");
+  }
+}
+
+// Each image the program cannot use is named with what is wrong with it, before anything is
+// shown (exit code 2), and never written.
+TEST_F(ImageDrives, BadImagesAreRefusedBeforeAnythingIsShown) {
+  const fs::path work = tmp / "build";
+  fs::create_directories(work);
+  const std::string floppy = pc98::Floppy2hd(work, {{"QXMENU.DAT", kOldData}});
+  const std::string disk = TwoPartitionDisk(work, {{"QX/QXMENU.DAT", kOldData}});
+  const std::string hdi = pc98::Hdi(disk);
+  auto patched = [](std::string bytes, size_t at, std::uint32_t value, bool wide) {
+    wide ? pc98::PutU32(bytes, at, value) : pc98::PutU16(bytes, at, value);
+    return bytes;
+  };
+  // The first partition without a file system: only #2 can be used.
+  std::string blankFirst = hdi;
+  blankFirst.replace(4096 + pc98::kCylinderBytes, 512, std::string(512, '\0'));
+  const struct {
+    const char* name;
+    const char* fileName;
+    std::string bytes;
+    const char* suffix;  // after the file's name in the option
+    std::vector<const char*> said;
+  } cases[] = {
+      {"a truncated HDI", "cut.hdi", hdi.substr(0, hdi.size() / 2), "", {"truncated"}},
+      {"an HDI whose sizes disagree", "sizes.hdi", patched(hdi, 12, 12345, true), "", {"data size (12345 bytes)"}},
+      {"a partition entry pointing past the end", "past.hdi", patched(hdi, 4096 + 512 + 32 + 10, 4000, false), "",
+       {"partition 2 starts past the end"}},
+      {"a FAT boot sector with nonsense fields", "nonsense.hdm", patched(floppy, 0x0B, 1000, false), "",
+       {"sector size (1000)"}},
+      {"a D88 whose track table points outside the file", "table.d88", patched(pc98::D88(floppy), 0x20 + 4 * 5, 0x7FFFFFF0, true),
+       "", {"track table points outside the file"}},
+      {"not an image at all", "notes.txt", "just some notes\n", "", {"not a disk image"}},
+      {"a partition that does not exist", "three.hdi", hdi, "#3", {"partition #3 does not exist", "#1  MS-DOS 3.30", "#2  WORK"}},
+      {"a partition without a FAT file system", "blank.hdi", blankFirst, "#1",
+       {"partition #1", "holds no FAT file system", "#2  WORK  FAT"}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const fs::path image = tmp / "disks" / c.fileName;
+    fs::create_directories(image.parent_path());
+    pc98::WriteFile(image, c.bytes);
+    const std::string spec = image.string() + c.suffix;
+    const struct {
+      std::vector<std::string> arguments;
+      std::string named;  // how the message names the file
+    } runs[] = {
+        {{"--home=" + spec}, "--home: " + image.string() + ": "},
+        {{"--home=" + (tmp / "home").string(), "--mount=C:" + spec}, "--mount=C: " + image.string() + ": "},
+    };
+    for (const auto& r : runs) {
+      std::vector<std::string> arguments = r.arguments;
+      arguments.insert(arguments.end(), {"--snap-dir=" + (tmp / "snaps").string(), "--keys-text=ESC Y"});
+      const RunResult run = RunProgram(tmp, arguments);
+      EXPECT_EQ(run.exitCode, 2);
+      EXPECT_NE(run.err.find(r.named), std::string::npos) << run.err;
+      for (const char* said : c.said) EXPECT_NE(run.err.find(said), std::string::npos) << run.err;
+      EXPECT_TRUE(run.out.empty());
+    }
+    EXPECT_TRUE(fs::is_empty(tmp / "snaps"));
+    EXPECT_EQ(pc98::ReadFile(image), c.bytes);
+    EXPECT_TRUE(Strays(image).empty());
+    fs::remove_all(tmp / "disks");
+  }
+}
+
+// --check reads the files inside an image as the editor does, names them by the image and the
+// DOS path, and leaves the image as it was.
+TEST_F(ImageDrives, CheckReportsFilesInsideTheImage) {
+  const fs::path work = tmp / "build";
+  fs::create_directories(work);
+  const fs::path image = tmp / "disks" / "game.hdm";
+  fs::create_directories(image.parent_path());
+  const std::string floppy =
+      pc98::Floppy2hd(work, {{"QXMENU.DAT", kOldData + "TITLE:あと\r\n"}, {"QXMCUST.HLP", kHelp}});
+  ASSERT_FALSE(floppy.empty());
+  pc98::WriteFile(image, floppy);
+  const RunResult run = RunProgram(tmp, {"--check", "--home=" + image.string()});
+  EXPECT_EQ(run.exitCode, 1) << run.err;
+  const std::string finding = image.string() +
+                              "[A:\\QXMENU.DAT]:9: \"TITLE:あと\" stands after \"END OF QXMENUDAT\": the "
+                              "main screen does not list it\n";
+  EXPECT_NE(run.out.find(qxm::SjisToUtf8(finding)), std::string::npos) << run.out;
+  EXPECT_EQ(pc98::ReadFile(image), floppy);
+  EXPECT_TRUE(Strays(image).empty());
+}
+
+}  // namespace

@@ -1,0 +1,223 @@
+// Small PC-98 disk images built by the tests themselves: FAT volumes from mkfs.fat with the PC-98
+// geometry, files put in and taken out with mtools, and the image headers and the partition table
+// written here. Used by the image-drive end-to-end tests and the save's fault-injection tests.
+#pragma once
+#include <cstdint>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace pc98 {
+
+namespace fs = std::filesystem;
+
+inline std::string Quote(const std::string& text) {
+  std::string quoted = "'";
+  for (char c : text) quoted += c == '\'' ? std::string("'\\''") : std::string(1, c);
+  return quoted + "'";
+}
+
+// Runs a shell command quietly; true when it succeeded.
+inline bool Shell(const std::string& command) {
+  return std::system(("MTOOLS_SKIP_CHECK=1 MTOOLSRC=/dev/null LC_ALL=C " + command + " >/dev/null 2>&1").c_str()) == 0;
+}
+
+inline std::string ReadFile(const fs::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::ostringstream bytes;
+  bytes << in.rdbuf();
+  return bytes.str();
+}
+
+inline void WriteFile(const fs::path& path, const std::string& bytes) {
+  std::ofstream(path, std::ios::binary | std::ios::trunc) << bytes;
+}
+
+inline void PutU16(std::string& bytes, size_t at, std::uint32_t value) {
+  bytes[at] = static_cast<char>(value & 0xFF);
+  bytes[at + 1] = static_cast<char>(value >> 8 & 0xFF);
+}
+
+inline void PutU32(std::string& bytes, size_t at, std::uint32_t value) {
+  PutU16(bytes, at, value & 0xFFFF);
+  PutU16(bytes, at + 2, value >> 16);
+}
+
+// A file put into (or read out of) a FAT volume; dosPath like "QX/QXMENU.DAT".
+struct File {
+  std::string dosPath;
+  std::string bytes;
+};
+
+// A FAT volume of kilobytes KB with files in it, as its bytes.
+inline std::string FatVolume(const fs::path& work, int kilobytes, int sectorSize, const std::string& geometry,
+                             const std::vector<File>& files, const std::string& extra = "") {
+  const fs::path volume = work / "volume.fat";
+  fs::remove(volume);
+  if (!Shell("mkfs.fat --invariant -C -S " + std::to_string(sectorSize) + " -g " + geometry + " " + extra + " " +
+             Quote(volume.string()) + " " + std::to_string(kilobytes)))
+    return {};
+  for (const File& file : files) {
+    const fs::path host = work / "put.tmp";
+    WriteFile(host, file.bytes);
+    const std::string dir = file.dosPath.find('/') == std::string::npos ? "" : file.dosPath.substr(0, file.dosPath.rfind('/'));
+    if (!dir.empty()) Shell("mmd -D s -i " + Quote(volume.string()) + " ::/" + Quote(dir));
+    if (!Shell("mcopy -D o -i " + Quote(volume.string()) + " " + Quote(host.string()) + " ::/" + Quote(file.dosPath)))
+      return {};
+    fs::remove(host);
+  }
+  std::string bytes = ReadFile(volume);
+  fs::remove(volume);
+  return bytes;
+}
+
+// The PC-98 2HD floppy: 1024-byte sectors, 8 a track, 2 heads, 77 cylinders.
+inline std::string Floppy2hd(const fs::path& work, const std::vector<File>& files) {
+  return FatVolume(work, 1232, 1024, "2/8", files, "-F 12 -f 2 -r 192 -M 0xFE -s 1");
+}
+
+// An FDI: its 4096-byte header and the sectors of a 2HD floppy.
+inline std::string Fdi(const std::string& floppy) {
+  std::string header(4096, '\0');
+  PutU32(header, 4, 0x90);
+  PutU32(header, 8, 4096);
+  PutU32(header, 12, static_cast<std::uint32_t>(floppy.size()));
+  PutU32(header, 16, 1024);
+  PutU32(header, 20, 8);
+  PutU32(header, 24, 2);
+  PutU32(header, 28, 77);
+  return header + floppy;
+}
+
+// A D88 of a 2HD floppy: each track the eight 1024-byte sectors of its cylinder and head, each
+// after its 16-byte header. writeProtect sets the write-protect byte.
+inline std::string D88(const std::string& floppy, bool writeProtect = false) {
+  constexpr size_t kHeader = 0x2B0, kSector = 1024, kPerTrack = 8, kTracks = 154;
+  std::string image(kHeader, '\0');
+  image.replace(0, 8, "QXMTEST\0", 8);
+  image[0x1A] = writeProtect ? '\x10' : '\0';
+  image[0x1B] = '\x20';
+  for (size_t t = 0; t < kTracks; ++t) {
+    PutU32(image, 0x20 + 4 * t, static_cast<std::uint32_t>(image.size()));
+    // Sectors stored in an interleaved order, as real disks often are: logical order comes from R.
+    for (size_t k = 0; k < kPerTrack; ++k) {
+      const size_t r = (k * 3) % kPerTrack;
+      std::string sector(16, '\0');
+      sector[0] = static_cast<char>(t / 2);
+      sector[1] = static_cast<char>(t % 2);
+      sector[2] = static_cast<char>(r + 1);
+      sector[3] = 3;
+      PutU16(sector, 4, kPerTrack);
+      PutU16(sector, 14, kSector);
+      image += sector + floppy.substr((t * kPerTrack + r) * kSector, kSector);
+    }
+  }
+  PutU32(image, 0x1C, static_cast<std::uint32_t>(image.size()));
+  return image;
+}
+
+// The flat sectors of a D88 built by D88() (for reading its files back).
+inline std::string D88Sectors(const std::string& image) {
+  constexpr size_t kHeader = 0x2B0, kSector = 1024, kPerTrack = 8, kTracks = 154;
+  std::string floppy(kTracks * kPerTrack * kSector, '\0');
+  size_t p = kHeader;
+  for (size_t t = 0; t < kTracks; ++t)
+    for (size_t k = 0; k < kPerTrack; ++k, p += 16 + kSector)
+      floppy.replace((t * kPerTrack + static_cast<unsigned char>(image[p + 2]) - 1) * kSector, kSector,
+                     image.substr(p + 16, kSector));
+  return floppy;
+}
+
+// A hard disk of 512-byte sectors, 32 a track, 8 heads: the IPL sector, the partition table in
+// the second sector, and each volume from cylinder start on (one cylinder is 128 KB).
+struct Volume {
+  int startCylinder;
+  std::string bytes;
+  std::string name;
+};
+constexpr std::uint32_t kDiskSectorSize = 512, kDiskSectors = 32, kDiskHeads = 8;
+constexpr std::uint32_t kCylinderBytes = kDiskSectorSize * kDiskSectors * kDiskHeads;
+
+inline std::string HardDisk(std::uint32_t cylinders, const std::vector<Volume>& volumes) {
+  std::string disk(static_cast<size_t>(cylinders) * kCylinderBytes, '\0');
+  for (size_t i = 0; i < volumes.size(); ++i) {
+    const Volume& v = volumes[i];
+    const size_t entry = kDiskSectorSize + 32 * i;
+    disk[entry] = '\xA0';      // bootable, MS-DOS
+    disk[entry + 1] = '\xA1';  // active, FAT
+    PutU16(disk, entry + 10, static_cast<std::uint32_t>(v.startCylinder));
+    const std::uint32_t endCylinder = v.startCylinder + static_cast<std::uint32_t>(v.bytes.size() / kCylinderBytes) - 1;
+    PutU16(disk, entry + 14, endCylinder);
+    std::string name = v.name;
+    name.resize(16, ' ');
+    disk.replace(entry + 16, 16, name);
+    disk.replace(static_cast<size_t>(v.startCylinder) * kCylinderBytes, v.bytes.size(), v.bytes);
+  }
+  return disk;
+}
+
+// A FAT volume for a hard-disk partition of the given number of cylinders.
+inline std::string PartitionVolume(const fs::path& work, int cylinders, const std::vector<File>& files) {
+  return FatVolume(work, cylinders * static_cast<int>(kCylinderBytes / 1024), 512, "8/32", files, "-F 12 -M 0xF8");
+}
+
+inline std::string Hdi(const std::string& disk) {
+  std::string header(4096, '\0');
+  PutU32(header, 8, 4096);
+  PutU32(header, 12, static_cast<std::uint32_t>(disk.size()));
+  PutU32(header, 16, kDiskSectorSize);
+  PutU32(header, 20, kDiskSectors);
+  PutU32(header, 24, kDiskHeads);
+  PutU32(header, 28, static_cast<std::uint32_t>(disk.size() / kCylinderBytes));
+  return header + disk;
+}
+
+inline std::string Nhd(const std::string& disk) {
+  std::string header(512, '\0');
+  header.replace(0, 14, "T98HDDIMAGE.R0");
+  PutU32(header, 0x110, 512);
+  PutU32(header, 0x114, static_cast<std::uint32_t>(disk.size() / kCylinderBytes));
+  PutU16(header, 0x118, kDiskHeads);
+  PutU16(header, 0x11A, kDiskSectors);
+  PutU16(header, 0x11C, kDiskSectorSize);
+  return header + disk;
+}
+
+// Reads a file out of the FAT volume at offset of an image file; false when it is not there.
+inline bool ReadFromImage(const fs::path& image, std::uint64_t offset, const std::string& dosPath, std::string& bytes) {
+  const fs::path out = image.string() + ".out";
+  fs::remove(out);
+  if (!Shell("mcopy -n -i " + Quote(image.string() + "@@" + std::to_string(offset)) + " ::/" + Quote(dosPath) + " " +
+             Quote(out.string())))
+    return false;
+  bytes = ReadFile(out);
+  fs::remove(out);
+  return true;
+}
+
+// Whether fsck.fat finds the volume at offset sound (checked on a copy of its bytes).
+inline bool FsckClean(const fs::path& image, std::uint64_t offset, std::uint64_t size) {
+  const std::string bytes = ReadFile(image);
+  if (offset + size > bytes.size()) return false;
+  const fs::path volume = image.string() + ".fsck";
+  WriteFile(volume, bytes.substr(offset, size));
+  const bool clean = Shell("fsck.fat -n " + Quote(volume.string()));
+  fs::remove(volume);
+  return clean;
+}
+
+// The short (8.3) names of a directory of the volume, as "NAME    EXT" entries, upper-case;
+// long names, when any, after a "|".
+inline std::string Listing(const fs::path& image, std::uint64_t offset, const std::string& dosDir) {
+  const fs::path out = image.string() + ".dir";
+  std::system(("MTOOLS_SKIP_CHECK=1 MTOOLSRC=/dev/null LC_ALL=C mdir -a -i " + Quote(image.string() + "@@" + std::to_string(offset)) +
+               " ::/" + Quote(dosDir) + " > " + Quote(out.string()) + " 2>/dev/null").c_str());
+  std::string text = ReadFile(out);
+  fs::remove(out);
+  return text;
+}
+
+}  // namespace pc98
