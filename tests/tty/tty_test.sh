@@ -212,6 +212,22 @@ case_bad_input() {
   expect_file "$HERE/expect/bad-input.DAT"
 }
 
+# The mouse through SGR reports: a right click is ESC, a left click on "Yes" (row 8, column
+# 43) answers the prompt.
+case_mouse() {
+  start 80 25 --backend=tty
+  wait_for "Ver 1.11" || return
+  sleep 0.2
+  tmx display-message -p -t qxm '#{mouse_any_flag} #{mouse_sgr_flag}' | grep -qx "1 1" || fail "mouse reporting is not on"
+  send B
+  send -H 1b 5b 3c 32 3b 33 38 3b 31 32 4d 1b 5b 3c 32 3b 33 38 3b 31 32 6d
+  wait_for "Rewrite" || return
+  send -H 1b 5b 3c 30 3b 34 33 3b 38 4d 1b 5b 3c 30 3b 34 33 3b 38 6d
+  wait_exit 0
+  check_restored
+  expect_file "$HERE/expect/mouse.DAT"
+}
+
 # A bracketed paste goes into an open field as text (its control characters and escapes left
 # out, so it can neither end the field nor give a command) and does nothing anywhere else.
 case_paste() {
