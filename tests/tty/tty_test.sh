@@ -78,8 +78,14 @@ check_restored() {
   [ "$flags" = "0 1 0 0 0" ] || fail "after the run: alternate screen, cursor, mouse flags are \"$flags\", expected \"0 1 0 0 0\""
 }
 
-# The pid of the program in the session.
-program_pid() { pgrep -f -n -- "$(printf '%q' "$QXMCUST") --clock=$CLOCK" ; }
+# The pid of the program in this case's session: the one working in its disk.
+program_pid() {
+  local pid
+  for pid in $(pgrep -f -- "--clock=$CLOCK"); do
+    [ "$(readlink "/proc/$pid/cwd")" = "$TMP/disk" ] && [ "$(readlink "/proc/$pid/exe")" = "$(readlink -f "$QXMCUST")" ] &&
+      { echo "$pid"; return; }
+  done
+}
 
 expect_file() {
   "$TO_SJIS" "$1" "$TMP/expected.dat" || exit 1
