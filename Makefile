@@ -6,6 +6,8 @@ PACKAGES = cmake g++ make pkg-config libsdl2-dev libpng-dev libgtest-dev libgmoc
            groff-base
 # make fuzz needs clang and its runtime libraries (libFuzzer, the sanitizers) besides.
 FUZZ_PACKAGES = clang libclang-rt-dev
+# Only for make bench (the round trip is timed against vim); CI never installs it.
+BENCH_PACKAGES = vim-nox
 SUDO     = $(shell [ "$$(id -u)" = 0 ] || echo sudo)
 
 # make install: the program to PREFIX/bin, its window module to PREFIX/lib/qxmcust (where the
@@ -67,7 +69,10 @@ fuzz: fuzz-deps
 	fuzz/run.sh $(FUZZ_BUILD) $(FUZZ_SECONDS) $(JOBS)
 
 bench: build
-	$(BUILD)/qxm_bench
+	@command -v vim >/dev/null 2>&1 || { echo "installing: $(BENCH_PACKAGES) (the round trip is timed against vim)"; \
+	  $(SUDO) env DEBIAN_FRONTEND=noninteractive apt-get install -y -q $(BENCH_PACKAGES) || \
+	  echo "cannot install $(BENCH_PACKAGES): the round trip against vim is skipped"; }
+	bench/run.sh $(BUILD)
 
 install: build
 	@$(MAKE) --no-print-directory install-files
