@@ -304,8 +304,8 @@ int RunMainScreen() {
   DrawPage(s.page, s.item);
   DrawStatusBoxes();
   ShowMousePointer();
-  if (s.pointerStarted == 0) {
-    s.pointerStarted = 2;
+  if (Ui.pointerStarted == 0) {
+    Ui.pointerStarted = 2;
     RefreshMousePointer();
   }
 

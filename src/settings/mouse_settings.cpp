@@ -32,7 +32,6 @@ void LayOut(PageItem items[kItemCount]) {
     items[i].row = rows[i];
     items[i].maximum = maxima[i];
     items[i].defaultValue = defaults[i];
-    items[i].onlyWhileYes = i == kMouse ? -1 : kMouse;
   }
 }
 
@@ -84,6 +83,8 @@ void ShowMouseValue(PageRun& run, int item, int changed) {
 }
 
 KeyAction MouseKey(PageRun& run, KeyCode key) {
+  // While MOUSE: is no, UP and DOWN do nothing, also on an item a click has selected.
+  if ((key == keys::kUp || key == keys::kDown) && !run.values[kMouse].number) return KeyAction::kHandled;
   if (key != keys::kLeft && key != keys::kRight) return KeyAction::kNotHandled;
   const int direction = key == keys::kLeft ? -1 : 1;
   if (run.cursor == kShape) {

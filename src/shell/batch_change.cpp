@@ -35,6 +35,8 @@ bool ReadCaller(const std::string& hostPath, std::string& bytes) {
 }
 
 std::string DosOnly(const std::string& dosPath, bool forCreate) {
+  // An empty name leaves a directory: no file to write there.
+  if (dosPath.empty() || dosPath.back() == '\\' || dosPath.back() == ':') return {};
   if (dosPath.find('/') != std::string::npos) return {};
   return ResolveDosPath(dosPath, forCreate);
 }
@@ -57,7 +59,7 @@ void ShowBatchError(int message) {
 int WriteMenuBatch() {
   const MenuBatchPaths paths = BuildMenuBatchPaths(ShellState.programDir, LoadedBatch, BatchSettings);
   // The names come from the data file: a "/" in one would make it a host path of the drive map,
-  // where no DOS name can point, so such a name is not written.
+  // where no DOS name can point, and an empty one names a directory; neither is written.
   const std::string callerHostPath = DosOnly(paths.caller, false);
   const std::string baseHostPath = DosOnly(paths.base, true);
   // The caller is read whole, however long: a rewrite never cuts it short.

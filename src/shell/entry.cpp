@@ -96,6 +96,7 @@ std::unique_ptr<Backend> CreateBackend(const HostOptions& options, std::string& 
       SdlOptions sdl;
       sdl.scale = options.scale;
       sdl.fullscreen = options.fullscreen;
+      sdl.smoothScaling = options.smoothScaling;
       return CreateSdlBackend(sdl, error);
     }
     default: break;

@@ -108,6 +108,13 @@ bool ParseHostOptions(int argc, char** argv, HostOptions& options,
         return false;
       }
       options.scale = std::atoi(value.c_str());
+    } else if (name == "--scale-mode") {
+      if (!needValue("MODE")) return false;
+      if (value != "integer" && value != "smooth") {
+        error = "unknown scale mode \"" + value + "\" (choose integer or smooth)";
+        return false;
+      }
+      options.smoothScaling = value == "smooth";
     } else if (name == "--fullscreen") {
       if (!noValue()) return false;
       options.fullscreen = true;
@@ -169,6 +176,9 @@ std::string UsageText() {
       "                        with input from a key script (the default when one is given)\n"
       "  --scale=N             window size: N times 640 x 400 (default 2)\n"
       "  --fullscreen          start in full screen (F11 switches)\n"
+      "  --scale-mode=integer|smooth\n"
+      "                        a resized or full-screen window: the largest whole scale\n"
+      "                        that fits, with borders (default), or smooth scaling to fill\n"
       "  --keys=FILE           headless: the key script\n"
       "  --keys-text=SCRIPT    headless: the key script given inline\n"
       "  --snap-dir=DIR        headless: where SNAP writes its screen dumps\n"

@@ -188,7 +188,7 @@ int RunEditor(const std::vector<std::string>& arguments) {
     Ui.darkLine = 2;
   }
   MainScreen.item = ShellState.directItem;
-  if (ShellState.directStart) MainScreen.pointerStarted = 1;
+  if (ShellState.directStart) Ui.pointerStarted = 1;
 
   if (const char* failure = LoadDataFile()) return Fatal(failure);
   ReadStartupSettings();
@@ -208,7 +208,7 @@ int RunEditor(const std::vector<std::string>& arguments) {
   DrawMainFrame();
 
   int stop = 0;
-  if (MainScreen.pointerStarted == 1) stop = RunSettingsScreenHook(MainScreen.item);
+  if (Ui.pointerStarted == 1) stop = RunSettingsScreenHook(MainScreen.item);
   while (stop == 0) {
     const int result = RunMainScreen();
     if (result == 0)

@@ -10,6 +10,10 @@ namespace qxm {
 struct SdlOptions {
   int scale = 2;
   bool fullscreen = false;
+  // A window larger than a whole multiple of 640 x 400: false shows the largest whole multiple
+  // that fits, with borders, so every logical pixel is the same number of host pixels; true
+  // fills it (keeping the shape) with smooth scaling.
+  bool smoothScaling = false;
 };
 
 struct HeadlessOptions {

@@ -115,7 +115,7 @@ class SdlBackend final : public Backend {
   }
 
   bool Open(const SdlOptions& options, std::string& error) {
-    SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "nearest");
+    SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, options.smoothScaling ? "linear" : "nearest");
     SDL_SetHint(SDL_HINT_IME_INTERNAL_EDITING, "1");
     SDL_SetHint(SDL_HINT_IME_SHOW_UI, "1");
     SDL_SetHint(SDL_HINT_VIDEO_ALLOW_SCREENSAVER, "1");
@@ -158,6 +158,9 @@ class SdlBackend final : public Backend {
     if (window_ && !renderer_) renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_SOFTWARE);
     if (renderer_) {
       SDL_RenderSetLogicalSize(renderer_, kFrameWidth, kFrameHeight);
+      // Nearest-neighbour at a fractional scale makes some logical pixels 2 host pixels and some
+      // 3, so strokes and frame lines change thickness across the screen.
+      SDL_RenderSetIntegerScale(renderer_, options.smoothScaling ? SDL_FALSE : SDL_TRUE);
       texture_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_XRGB8888, SDL_TEXTUREACCESS_STREAMING, kFrameWidth,
                                    kFrameHeight);
     }

@@ -296,5 +296,19 @@ TEST_F(BatchRewrite, LongCallerKeptWhole) {
   EXPECT_EQ(ReadAll(dir / "MENU.BAT"), caller + "A:\\QXBASE.BAT\r\n" + tail);
 }
 
+// A base batch name that is empty or holds a "/" names no DOS file: message 1, nothing written.
+TEST_F(BatchRewrite, BaseBatchWithoutADosNameIsNotWritten) {
+  for (const char* name : {"", "../ESCAPE.BAT"}) {
+    SCOPED_TRACE(name);
+    std::strcpy(BatchSettings.batName, name);
+    LoadedBatch.tmpBatName[0] = '\0';
+    EXPECT_EQ(Run({0x1559, 0x1559, 0x3420}), 0);
+    EXPECT_EQ(ScreenRow(9).substr(31), SjisToUtf8("バッチファイルが出力できません"));
+    EXPECT_EQ(ReadAll(dir / "MENU.BAT"), kOldCaller);
+    EXPECT_EQ(ReadAll(dir / "QXMENU.DAT"), kOldText);
+    EXPECT_FALSE(fs::exists(dir.parent_path() / "ESCAPE.BAT"));
+  }
+}
+
 }  // namespace
 }  // namespace qxm
