@@ -212,6 +212,27 @@ TEST_F(ImageDrives, EachFormatIsReadAndSavedInPlace) {
   }
 }
 
+// A file system with no room for the backup: the save fails inside the copy, the image stays as
+// it was, and the message is on the screen with the edits kept.
+TEST_F(ImageDrives, AFullFileSystemLeavesTheImageAsItWas) {
+  const fs::path work = tmp / "build";
+  fs::create_directories(work);
+  // 1221 clusters of 1024 bytes: one for the data file, the rest for the filler.
+  const std::string floppy = pc98::Floppy2hd(work, {{"QXMENU.DAT", kOldData}, {"FILLER.BIN", std::string(1220 * 1024, 'f')}});
+  ASSERT_FALSE(floppy.empty());
+  const fs::path image = tmp / "disks" / "full.hdm";
+  fs::create_directories(image.parent_path());
+  pc98::WriteFile(image, floppy);
+  const RunResult run = RunProgram(tmp, {"--home=" + image.string(), "--snap-dir=" + (tmp / "snaps").string(),
+                                         "--keys-text=B ESC Y SNAP failed SPACE SNAP back ESC N"});
+  EXPECT_EQ(run.exitCode, 0) << run.err;
+  const std::string failed = pc98::ReadFile(tmp / "snaps" / "failed.txt");
+  EXPECT_NE(failed.find(qxm::SjisToUtf8("ディスクイメージが更新できません！")), std::string::npos) << failed;
+  EXPECT_NE(pc98::ReadFile(tmp / "snaps" / "back.txt").find("BackUp:ON"), std::string::npos);
+  EXPECT_TRUE(pc98::ReadFile(image) == floppy) << "the image changed";
+  EXPECT_TRUE(Strays(image).empty());
+}
+
 // A folder with a Shift-JIS name, as a PC-98 made it, is found from the DOS path in /D.
 TEST_F(ImageDrives, ShiftJisFolderNames) {
   const fs::path work = tmp / "build";
