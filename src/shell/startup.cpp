@@ -2,6 +2,7 @@
 // sequence; run by the entry once the host is set up.
 #include "shell/startup.h"
 
+#include <cstdio>
 #include <cstring>
 
 #include "menu/function_keys.h"
@@ -38,11 +39,12 @@ constexpr const char* kColourKeys[13] = {
     "PERHOLI_COLOR",  "INFO_COLOR",   "FKEY_COLOR",     "TIME_COLOR",    "PERSONAL_COLOR",
     "EVENT_COLOR",    "MENU_NUM_COLOR", "MAIN_COLOR"};
 
+// The message ends with a line end on the host (DOS printed it without one), so a shell prompt
+// after it starts on a line of its own.
 int Fatal(const char* message) {
   ShutdownScreen();
   char text[128];
-  std::strncpy(text, message, sizeof text - 1);
-  text[sizeof text - 1] = '\0';
+  std::snprintf(text, sizeof text, "%s\n", message);
   DosPrint(text);
   return 255;
 }
