@@ -2,9 +2,11 @@
 BUILD   ?= build
 JOBS    ?= $(shell nproc 2>/dev/null || echo 2)
 PACKAGES = cmake g++ make pkg-config libsdl2-dev libpng-dev libgtest-dev libgmock-dev \
-           libbenchmark-dev unifont mtools dosfstools
+           libbenchmark-dev unifont mtools dosfstools libtermkey-dev tmux
 # make fuzz needs clang and its runtime libraries (libFuzzer, the sanitizers) besides.
 FUZZ_PACKAGES = clang libclang-rt-dev
+# Only for make bench (the round trip is timed against vim); CI never installs it.
+BENCH_PACKAGES = vim-nox
 SUDO     = $(shell [ "$$(id -u)" = 0 ] || echo sudo)
 
 SANITIZE_BUILD ?= build-sanitize
@@ -57,7 +59,10 @@ fuzz: fuzz-deps
 	fuzz/run.sh $(FUZZ_BUILD) $(FUZZ_SECONDS) $(JOBS)
 
 bench: build
-	$(BUILD)/qxm_bench
+	@command -v vim >/dev/null 2>&1 || { echo "installing: $(BENCH_PACKAGES) (the round trip is timed against vim)"; \
+	  $(SUDO) env DEBIAN_FRONTEND=noninteractive apt-get install -y -q $(BENCH_PACKAGES) || \
+	  echo "cannot install $(BENCH_PACKAGES): the round trip against vim is skipped"; }
+	bench/run.sh $(BUILD)
 
 clean:
 	rm -rf $(BUILD) $(SANITIZE_BUILD) $(FUZZ_BUILD)

@@ -1,11 +1,17 @@
-// Compositor cost against a plain copy of the frame's bytes (make bench). A full frame of mixed
-// kanji and ANK text, reverse and blinking cells over filled graphics should cost at most three
-// copies; the "copies" counter of BM_ComposeFrame says how many it costs.
+// Compositor cost against its anchor, a plain copy of the frame's bytes, measured turn about in
+// the same loop so that a machine that gets busier slows both alike (make bench). The "copies"
+// counter is the median of compose time / copy time over the iterations; it should be at most 2.
+//   BM_ComposeFrame    the whole frame of a busy screen (mixed kanji and ANK text, reverse and
+//                      blinking cells over filled graphics), the blink phase changing each time
+//   BM_ComposeChanges  the frame composer after what a key on the main screen changes: the
+//                      highlight bar moves one item (its text row and its graphics lines)
 #include <benchmark/benchmark.h>
 
-#include <ctime>
+#include <algorithm>
 #include <cstring>
+#include <ctime>
 #include <memory>
+#include <vector>
 
 #include "screen/host/compositor.h"
 
@@ -56,50 +62,65 @@ std::unique_ptr<qxm::ScreenModel> BusyScreen() {
 double Seconds() {
   timespec now{};
   clock_gettime(CLOCK_MONOTONIC, &now);
-  return static_cast<double>(now.tv_sec) + now.tv_nsec * 1e-9;
+  return static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) * 1e-9;
 }
 
-double CopySeconds(const FramePixel* from, FramePixel* to, int rounds) {
-  const double start = Seconds();
-  for (int i = 0; i < rounds; ++i) {
-    std::memcpy(to, from, qxm::kFramePixels * sizeof(FramePixel));
-    benchmark::DoNotOptimize(to);
+// Times `compose` and a copy of the frame turn about; reports the compose time as the
+// iteration's and the median ratio as "copies".
+template <typename Compose>
+void AgainstCopy(benchmark::State& state, Compose compose) {
+  auto from = std::make_unique<FramePixel[]>(qxm::kFramePixels);
+  auto to = std::make_unique<FramePixel[]>(qxm::kFramePixels);
+  std::memset(from.get(), 0x5A, qxm::kFramePixels * sizeof(FramePixel));
+  std::vector<double> ratios;
+  int64_t frames = 0;
+  for (auto _ : state) {
+    const double start = Seconds();
+    compose(frames++);
+    const double composed = Seconds();
+    std::memcpy(to.get(), from.get(), qxm::kFramePixels * sizeof(FramePixel));
+    benchmark::DoNotOptimize(to.get());
     benchmark::ClobberMemory();
+    const double copied = Seconds();
+    state.SetIterationTime(composed - start);
+    ratios.push_back((composed - start) / (copied - composed));
   }
-  return (Seconds() - start) / rounds;
+  std::nth_element(ratios.begin(), ratios.begin() + ratios.size() / 2, ratios.end());
+  state.counters["copies"] = ratios.empty() ? 0 : ratios[ratios.size() / 2];
+  state.SetBytesProcessed(frames * qxm::kFramePixels * static_cast<int64_t>(sizeof(FramePixel)));
 }
 
 void BM_ComposeFrame(benchmark::State& state) {
   auto model = BusyScreen();
   auto frame = std::make_unique<FramePixel[]>(qxm::kFramePixels);
-  auto copy = std::make_unique<FramePixel[]>(qxm::kFramePixels);
-  qxm::BlinkPhase phase = qxm::kVisiblePhase;
-  int64_t frames = 0;
-  const double start = Seconds();
-  for (auto _ : state) {
-    phase.glyphsShown = (frames & 1) == 0;
+  AgainstCopy(state, [&](int64_t n) {
+    qxm::BlinkPhase phase = qxm::kVisiblePhase;
+    phase.glyphsShown = (n & 1) == 0;
     qxm::ComposeFrame(*model, phase, frame.get());
     benchmark::DoNotOptimize(frame.get());
     benchmark::ClobberMemory();
-    ++frames;
-  }
-  const double composeSeconds = (Seconds() - start) / static_cast<double>(frames);
-  state.counters["copies"] = composeSeconds / CopySeconds(frame.get(), copy.get(), 200);
-  state.SetBytesProcessed(frames * qxm::kFramePixels * static_cast<int64_t>(sizeof(FramePixel)));
+  });
 }
-BENCHMARK(BM_ComposeFrame);
+BENCHMARK(BM_ComposeFrame)->UseManualTime();
 
-void BM_CopyFrame(benchmark::State& state) {
-  auto from = std::make_unique<FramePixel[]>(qxm::kFramePixels);
-  auto to = std::make_unique<FramePixel[]>(qxm::kFramePixels);
-  std::memset(from.get(), 0x5A, qxm::kFramePixels * sizeof(FramePixel));
-  for (auto _ : state) {
-    std::memcpy(to.get(), from.get(), qxm::kFramePixels * sizeof(FramePixel));
-    benchmark::DoNotOptimize(to.get());
+void BM_ComposeChanges(benchmark::State& state) {
+  auto model = BusyScreen();
+  qxm::FrameComposer composer;
+  composer.Compose(*model, qxm::kVisiblePhase);
+  constexpr int kItemRows[2] = {8, 10};
+  AgainstCopy(state, [&](int64_t n) {
+    // The bar leaves one item and lands on the other: both text rows and their 32 lines change.
+    for (int i = 0; i < 2; ++i) {
+      const int row = kItemRows[(n + i) & 1];
+      const uint8_t colour = i == 0 ? 9 : 4;
+      for (int col = 20; col < 60; ++col) model->text[row * qxm::kTextColumns + col].attr = i == 0 ? 0xC5 : 0xC1;
+      for (int y = row * 16; y < row * 16 + 16; ++y)
+        std::memset(model->pages[0] + y * qxm::kGraphicsWidth + 160, colour, 320);
+    }
+    benchmark::DoNotOptimize(composer.Compose(*model, qxm::kVisiblePhase));
     benchmark::ClobberMemory();
-  }
-  state.SetBytesProcessed(state.iterations() * qxm::kFramePixels * static_cast<int64_t>(sizeof(FramePixel)));
+  });
 }
-BENCHMARK(BM_CopyFrame);
+BENCHMARK(BM_ComposeChanges)->UseManualTime();
 
 }  // namespace

@@ -1,6 +1,7 @@
 // The five list pages of the manager submenu: address-book files and external programs in fixed
-// rows, memory dial, pager dial and pager messages in a scrolling window of ten rows. The user is
-// always typing in one field; RETURN stores the whole list, any other leaving key drops the edits.
+// rows, memory dial, pager dial and pager messages in a scrolling window of ten rows. One routine
+// runs them all from the table below. The user is always typing in one field; RETURN stores the
+// whole list, any other leaving key drops the edits.
 #include <cstring>
 #include <string>
 
@@ -24,6 +25,29 @@ constexpr int kGreen = 4, kWhite = 7, kBlink = 2, kReverse = 4;
 constexpr int kWindowRows = 10;
 constexpr int kFirstRow = 9;
 
+// How a list's rows look: two framed fields a row, an input box below each row of headings, or
+// the numbered scrolling window.
+enum class ListLook { kFramedRows, kInputBoxes, kScrollWindow };
+
+struct ListPage {
+  ManagerList list;
+  ListLook look;
+  int column[2];  // where each field is shown and edited
+  int rowStep;    // rows from one entry to the next
+};
+
+const ListPage kPages[] = {
+    {ManagerList::kAddressFiles, ListLook::kFramedRows, {6, 32}, 1},
+    {ManagerList::kExternalPrograms, ListLook::kInputBoxes, {6, 23}, 2},
+    {ManagerList::kMemoryDial, ListLook::kScrollWindow, {6, 37}, 1},
+    {ManagerList::kPagerDial, ListLook::kScrollWindow, {6, 37}, 1},
+    {ManagerList::kPagerMessages, ListLook::kScrollWindow, {6, 37}, 1},
+};
+
+const ListPage& PageOf(ManagerList list) { return kPages[static_cast<int>(list)]; }
+
+bool Scrolls(const ListPage& page) { return page.look == ListLook::kScrollWindow; }
+
 // The memory dial's window is where the user left it, for the whole run.
 int dialCursor = 0, dialTop = 0;
 
@@ -42,87 +66,9 @@ std::string Clip(const char* text, int n) {
   return std::string(text, length);
 }
 
-void DrawHeadings(const ListSpec& spec) {
-  HideMousePointer();
-  OpenFullPage(spec.title);
-  for (int f = 0; f < 2; ++f) PutText(spec.headingColumn[f], 7, spec.heading[f], Ui.LiveColours[6], kReverse);
-  PutText(7, 21, spec.hint, Ui.LiveColours[6], kBlink);
-}
-
-// A store the buffer refused was reported by the store's own message, which covered the page;
-// the page stays open with its edits.
-bool Store(ManagerList list, const ListSlots& slots) { return StoreList(list, slots) == ListStore::kStored; }
-
-void Leave() {
-  ClearWorkArea();
-  ShowMousePointer();
-}
-
-// ---- fixed rows ---------------------------------------------------------------------------------
-
-struct FixedLayout {
-  int column[2];
-  int rowStep;  // 1: one row an entry; 2: an input box below each row of headings
-};
-
-FixedLayout LayoutOf(ManagerList list) {
-  if (list == ManagerList::kAddressFiles) return {{6, 32}, 1};
-  return {{6, 23}, 2};
-}
-
-void DrawFixedList(ManagerList list, const ListSlots& slots) {
-  const ListSpec& spec = ListSpecOf(list);
-  DrawHeadings(spec);
-  if (list == ManagerList::kAddressFiles) {
-    for (int i = 0; i < spec.entries; ++i) {
-      const int row = kFirstRow + i, y = (row - 1) * 16 - 2;
-      DrawSunkenFrame(40, y, 240, y + 18);
-      DrawSunkenFrame(244, y, 534, y + 18);
-      for (int f = 0; f < 2; ++f)
-        PutText(f == 0 ? 6 : 32, row, Clip(slots.entry[i].field[f], spec.editMax[f]).c_str(), kGreen, 0);
-    }
-  } else {
-    for (int i = 0; i < spec.entries; ++i) {
-      DrawInputBox(6, 7 + 2 * i, Clip(slots.entry[i].field[0], spec.editMax[0]).c_str(), spec.editMax[0]);
-      DrawInputBox(23, 7 + 2 * i, Clip(slots.entry[i].field[1], spec.editMax[1]).c_str(), spec.editMax[1]);
-    }
-  }
-}
-
-void RunFixedListPage(ManagerList list) {
-  const ListSpec& spec = ListSpecOf(list);
-  const FixedLayout layout = LayoutOf(list);
-  ListSlots slots;
-  ReadList(list, slots);
-  int entry = 0, field = 0;
-  DrawFixedList(list, slots);
-  for (;;) {
-    const int row = kFirstRow + layout.rowStep * entry;
-    const int result = EditField(layout.column[field], row, slots.entry[entry].field[field], spec.editMax[field]);
-    if (result == 1) {
-      if (Store(list, slots)) break;
-      DrawFixedList(list, slots);
-    } else if (result == keys::kTab) {
-      field = 1 - field;
-    } else if (result == keys::kUp) {
-      entry = entry == 0 ? spec.entries - 1 : entry - 1;
-    } else if (result == keys::kDown) {
-      entry = entry == spec.entries - 1 ? 0 : entry + 1;
-    } else if (result == keys::kHelp) {
-      ShowHelpPage(kHelpPage);
-      DrawFixedList(list, slots);
-    } else {
-      break;
-    }
-  }
-  Leave();
-}
-
-// ---- the scrolling window -------------------------------------------------------------------
-
-int FieldColumn(int field) { return field == 0 ? 6 : 37; }
-
-void DrawScrollRows(const ListSpec& spec, const ListSlots& slots, int top) {
+// The ten rows of the window from entry top on: the entry number, then the two fields.
+void DrawScrollRows(const ListPage& page, const ListSlots& slots, int top) {
+  const ListSpec& spec = ListSpecOf(page.list);
   ClearArea(3, kFirstRow, 78, kFirstRow + kWindowRows - 1);
   for (int i = 0; i < kWindowRows && top + i < kMaxListEntries; ++i) {
     const int entry = top + i, row = kFirstRow + i;
@@ -130,74 +76,114 @@ void DrawScrollRows(const ListSpec& spec, const ListSlots& slots, int top) {
     PadNumber3(entry + 1, number);
     PutText(3, row, number, kWhite, 0);
     for (int f = 0; f < 2; ++f)
-      PutText(FieldColumn(f), row, Clip(slots.entry[entry].field[f], spec.slot[f] - 1).c_str(), kGreen, 0);
+      PutText(page.column[f], row, Clip(slots.entry[entry].field[f], spec.slot[f] - 1).c_str(), kGreen, 0);
   }
 }
 
-void DrawScrollPage(const ListSpec& spec, ListSlots& slots, int top) {
-  DrawHeadings(spec);
-  CompactScrollList(slots);
-  for (int row = kFirstRow; row < kFirstRow + kWindowRows; ++row) {
-    const int y = (row - 1) * 16 - 2;
-    DrawSunkenFrame(40, y, 280, y + 18);
-    DrawSunkenFrame(284, y, 534, y + 18);
+void DrawListPage(const ListPage& page, ListSlots& slots, int top) {
+  const ListSpec& spec = ListSpecOf(page.list);
+  HideMousePointer();
+  OpenFullPage(spec.title);
+  for (int f = 0; f < 2; ++f) PutText(spec.headingColumn[f], 7, spec.heading[f], Ui.LiveColours[6], kReverse);
+  PutText(7, 21, spec.hint, Ui.LiveColours[6], kBlink);
+  switch (page.look) {
+    case ListLook::kFramedRows:
+      for (int i = 0; i < spec.entries; ++i) {
+        const int row = kFirstRow + i, y = (row - 1) * 16 - 2;
+        DrawSunkenFrame(40, y, 240, y + 18);
+        DrawSunkenFrame(244, y, 534, y + 18);
+        for (int f = 0; f < 2; ++f)
+          PutText(page.column[f], row, Clip(slots.entry[i].field[f], spec.editMax[f]).c_str(), kGreen, 0);
+      }
+      return;
+    case ListLook::kInputBoxes:
+      // Each box is drawn around the row two below the one it is given.
+      for (int i = 0; i < spec.entries; ++i)
+        for (int f = 0; f < 2; ++f)
+          DrawInputBox(page.column[f], kFirstRow - 2 + 2 * i, Clip(slots.entry[i].field[f], spec.editMax[f]).c_str(),
+                       spec.editMax[f]);
+      return;
+    case ListLook::kScrollWindow:
+      CompactScrollList(slots);
+      for (int row = kFirstRow; row < kFirstRow + kWindowRows; ++row) {
+        const int y = (row - 1) * 16 - 2;
+        DrawSunkenFrame(40, y, 280, y + 18);
+        DrawSunkenFrame(284, y, 534, y + 18);
+      }
+      DrawScrollRows(page, slots, top);
+      return;
   }
-  DrawScrollRows(spec, slots, top);
 }
 
-void RunScrollListPage(ManagerList list, int& cursor, int& top) {
+// UP (-1) or DOWN (+1). Fixed rows wrap between the first and the last entry. The window first
+// closes one gap; it then goes up while there is an entry above, and down at most one entry past
+// the last one counted, scrolling by one at its edges.
+void MoveEntry(const ListPage& page, ListSlots& slots, int direction, int& cursor, int& top) {
+  const int entries = ListSpecOf(page.list).entries;
+  if (!Scrolls(page)) {
+    cursor = (cursor + (direction < 0 ? entries - 1 : 1)) % entries;
+    return;
+  }
+  const int highest = CompactScrollList(slots);
+  if (direction < 0 && cursor > 0) {
+    if (cursor == top) --top;
+    --cursor;
+  } else if (direction > 0 && cursor <= highest && cursor < kMaxListEntries - 1) {
+    if (cursor == top + kWindowRows - 1) ++top;
+    ++cursor;
+  }
+  DrawScrollRows(page, slots, top);
+}
+
+void RunListPage(ManagerList list, int& cursor, int& top) {
+  const ListPage& page = PageOf(list);
   const ListSpec& spec = ListSpecOf(list);
   ListSlots slots;
   ReadList(list, slots);
-  if (cursor < 0 || cursor >= kMaxListEntries) cursor = 0;
-  if (top < 0 || top > kMaxListEntries - kWindowRows || cursor < top || cursor >= top + kWindowRows) top = 0;
-  if (cursor >= top + kWindowRows) cursor = top;
+  const int window = Scrolls(page) ? kWindowRows : spec.entries;
+  if (cursor < 0 || cursor >= spec.entries) cursor = 0;
+  if (top < 0 || top > spec.entries - window || cursor < top || cursor >= top + window) top = 0;
   int field = 0;
-  DrawScrollPage(spec, slots, top);
+  DrawListPage(page, slots, top);
   for (;;) {
-    const int row = kFirstRow + cursor - top;
-    const int result = EditField(FieldColumn(field), row, slots.entry[cursor].field[field], spec.editMax[field]);
+    const int row = kFirstRow + page.rowStep * (cursor - top);
+    const int result = EditField(page.column[field], row, slots.entry[cursor].field[field], spec.editMax[field]);
     if (result == 1) {
-      if (Store(list, slots)) break;
-      DrawScrollPage(spec, slots, top);
-    } else if (result == keys::kTab || result == keys::kUp || result == keys::kDown) {
-      const int highest = CompactScrollList(slots);
-      if (result == keys::kUp && cursor > 0) {
-        if (cursor == top) --top;
-        --cursor;
-      } else if (result == keys::kDown && cursor <= highest && cursor < kMaxListEntries - 1) {
-        if (cursor == top + kWindowRows - 1) ++top;
-        ++cursor;
-      } else if (result == keys::kTab) {
-        field = 1 - field;
+      // A store the buffer refused was reported by the store's own message, which covered the
+      // page; the page stays open with its edits.
+      if (StoreList(list, slots) == ListStore::kStored) break;
+      DrawListPage(page, slots, top);
+    } else if (result == keys::kUp || result == keys::kDown) {
+      MoveEntry(page, slots, result == keys::kUp ? -1 : 1, cursor, top);
+    } else if (result == keys::kTab) {
+      if (Scrolls(page)) {
+        CompactScrollList(slots);
+        DrawScrollRows(page, slots, top);
       }
-      DrawScrollRows(spec, slots, top);
+      field = 1 - field;
     } else if (result == keys::kHelp) {
       ShowHelpPage(kHelpPage);
-      DrawScrollPage(spec, slots, top);
+      DrawListPage(page, slots, top);
     } else {
       break;
     }
   }
-  Leave();
+  ClearWorkArea();
+  ShowMousePointer();
+}
+
+// The fixed lists and the pager lists start on their first entry at every visit.
+void RunFromFirstEntry(ManagerList list) {
+  int cursor = 0, top = 0;
+  RunListPage(list, cursor, top);
 }
 
 }  // namespace
 
-void RunAddressFilesPage() { RunFixedListPage(ManagerList::kAddressFiles); }
-
-void RunExternalProgramsPage() { RunFixedListPage(ManagerList::kExternalPrograms); }
-
-void RunMemoryDialPage() { RunScrollListPage(ManagerList::kMemoryDial, dialCursor, dialTop); }
-
-void RunPagerDialPage() {
-  int cursor = 0, top = 0;
-  RunScrollListPage(ManagerList::kPagerDial, cursor, top);
-}
-
-void RunPagerMessagesPage() {
-  int cursor = 0, top = 0;
-  RunScrollListPage(ManagerList::kPagerMessages, cursor, top);
-}
+void RunAddressFilesPage() { RunFromFirstEntry(ManagerList::kAddressFiles); }
+void RunExternalProgramsPage() { RunFromFirstEntry(ManagerList::kExternalPrograms); }
+void RunMemoryDialPage() { RunListPage(ManagerList::kMemoryDial, dialCursor, dialTop); }
+void RunPagerDialPage() { RunFromFirstEntry(ManagerList::kPagerDial); }
+void RunPagerMessagesPage() { RunFromFirstEntry(ManagerList::kPagerMessages); }
 
 }  // namespace qxm

@@ -11,6 +11,8 @@ namespace qxm {
 
 namespace {
 
+// The address-book name is edited to 24 bytes, the size its 25-byte slot holds with its NUL (and
+// the twelve full-width characters the hint promises): a 25th byte would not survive the next read.
 const ListSpec kSpecs[5] = {
     {"住所録ファイルの登録", "ADD_LIST_TOP", "ADD_LIST_END", 8, 0, {25, 64}, {24, 36},
      {"分類名", "ファイル名"}, {6, 32}, "分類名は全角で12文字まで ファイル名はフルパスで"},

@@ -113,7 +113,8 @@ void EditFunctionKey(int key) {
       }
     }
   } else {
-    while (PollKey() != keys::kEsc) {
+    // ReadKey, not PollKey: the clock boxes lie under the dialog and must not be drawn over it.
+    while (ReadKey() != keys::kEsc) {
     }
   }
 

@@ -179,7 +179,7 @@ int RunCommand(Command command) {
       ClearWorkArea();
       break;
     case kDelete:
-      if (MenuIndex.lastIndex[1] > 0) {
+      if (MenuIndex.lastIndex[1] > 0 && TitleUnderCursor()) {
         Ui.mode = kDel;
         DrawModeBox();
         ConfirmDeleteTitle(n);
@@ -233,6 +233,10 @@ Command TitleCommand(Command command) {
 
 // NEW needs EDIT mode and a title page; it may start on an empty page (a menu without titles).
 Command NewCommand() { return Ui.mode == kEdit && MainScreen.page > 0 ? kNewTitle : kNoCommand; }
+
+// DEL on a title page in EDIT mode: on an empty page too, where it says that nothing can be
+// deleted rather than doing nothing without a word.
+Command DeleteCommand() { return Ui.mode == kEdit && MainScreen.page > 0 ? kDelete : kNoCommand; }
 
 }  // namespace
 
@@ -304,8 +308,8 @@ int RunMainScreen() {
   DrawPage(s.page, s.item);
   DrawStatusBoxes();
   ShowMousePointer();
-  if (s.pointerStarted == 0) {
-    s.pointerStarted = 2;
+  if (Ui.pointerStarted == 0) {
+    Ui.pointerStarted = 2;
     RefreshMousePointer();
   }
 
@@ -355,7 +359,7 @@ int RunMainScreen() {
     } else if (IsLetterKey(key, 'B')) {
       ToggleOption(0);
     } else if (IsLetterKey(key, 'D') || key == keys::kDel) {
-      if ((command = TitleCommand(kDelete)) != kNoCommand) break;
+      if ((command = DeleteCommand()) != kNoCommand) break;
     } else if (IsLetterKey(key, 'T')) {
       if ((command = TitleCommand(kRename)) != kNoCommand) break;
     } else if (IsLetterKey(key, 'S')) {

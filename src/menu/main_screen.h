@@ -7,7 +7,6 @@ struct MainScreenState {
   int page = 0;          // 0 settings, 1 titles A, 2 titles B
   int item = 0;          // 0-7
   int fkeyNumber = 1;    // 1-20
-  int pointerStarted = 0;
 };
 extern MainScreenState MainScreen;
 

@@ -46,9 +46,34 @@ void FillColumn(int x, int y1, int y2, int colour) {
 
 bool RowOnPage(int y) { return y >= 0 && y <= kMaxY; }
 
+// Eight bits of a glyph or bitmap row as eight pixel bytes: byte i is 0xFF when bit 7 - i is set.
+struct ByteMasks {
+  uint64_t of[256];
+  constexpr ByteMasks() : of() {
+    for (int bits = 0; bits < 256; ++bits)
+      for (int i = 0; i < 8; ++i)
+        if (bits & (0x80 >> i)) of[bits] |= 0xFFull << (8 * i);
+  }
+};
+constexpr ByteMasks kByteMasks;
+
 // Sets the pixels of one page row where `bits` holds a 1, bit count - 1 being pixel x (the
-// leftmost); pixels off the row are dropped.
+// leftmost; count is 8 or 16); pixels off the row are dropped.
 void PutRowBits(uint8_t* line, int x, uint32_t bits, int count, uint8_t index) {
+  if (bits == 0) return;
+  if (x >= 0 && x + count <= kGraphicsWidth) {
+    // Eight pixels a step: what the mask covers takes the colour, the rest stays.
+    const uint64_t colour = index * 0x0101010101010101ull;
+    for (int at = 0; at < count; at += 8) {
+      const uint64_t mask = kByteMasks.of[(bits >> (count - 8 - at)) & 0xFF];
+      if (mask == 0) continue;
+      uint64_t pixels;
+      std::memcpy(&pixels, line + x + at, sizeof pixels);
+      pixels = (pixels & ~mask) | (colour & mask);
+      std::memcpy(line + x + at, &pixels, sizeof pixels);
+    }
+    return;
+  }
   for (; bits != 0; bits &= bits - 1) {
     const int pixel = x + count - 1 - std::countr_zero(bits);
     if (pixel >= 0 && pixel <= kMaxX) line[pixel] = index;

@@ -230,6 +230,10 @@ void RestoreHelpKeyCode() {
 
 void Beep() { ActiveBackend().Beep(BeepToneHz(), kBeepMilliseconds); }
 
+void SetTextInputArea(bool on, int col, int row) { ActiveBackend().TextInput(on, col, row); }
+
+void WaitForInput() { ActiveBackend().InputDemand(); }
+
 void SetBeepTone() { keyboard.toneHz = kSetBeepToneHz; }
 
 void PostKey(KeyCode key) {

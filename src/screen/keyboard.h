@@ -43,6 +43,12 @@ void SetHelpKeyCode();
 void RestoreHelpKeyCode();
 void Beep();
 void SetBeepTone();
+// The host's text input (its input method) for a line-editor field: on, with its candidate
+// window at the text cursor's cell (col, row); or off when the field ends.
+void SetTextInputArea(bool on, int col, int row);
+// Gives the host its turn while a screen waits on something other than a key (a mouse button
+// to come up): the window waits for its next event, a key script applies its next token.
+void WaitForInput();
 
 // ---- host side: used by the backends (screen/host) and by tests -------------------------------
 // Puts a key into the BIOS buffer (16 entries; a key arriving when it is full is dropped) and

@@ -413,6 +413,8 @@ void SetPointerVisible(int on) {
   }
 }
 
+bool PointerVisible() { return !pointer.hidden; }
+
 void ResetPointerModel() {
   pointer = PointerModel{};
   prepared = PreparedImage{};

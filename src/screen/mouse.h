@@ -35,6 +35,7 @@ void MouseInterrupt(int dxCount, int dyCount, bool leftDown, bool rightDown);
 // Software pointer: five 16 x 16 shapes drawn on the draw page, saving what lies under them.
 void MovePointer(int oldX, int oldY, int newX, int newY, int shape, int colour, int outline);
 void SetPointerVisible(int on);
+bool PointerVisible();
 // Draws shape's outline and face at the place of (x, y) as a picture: nothing is saved under it
 // and the pointer's own place and image are left alone (the samples of the mouse page).
 void DrawPointerImage(int x, int y, int shape, int colour, int outline);

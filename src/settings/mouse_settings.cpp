@@ -1,5 +1,7 @@
 // The mouse settings page: the launcher's mouse switch, pointer shape and colour (which are
 // the editor's own pointer's) and one-click launching; opened from the main screen's settings list.
+#include <array>
+
 #include "screen/text_screen.h"
 #include "settings/page.h"
 #include "settings/settings_screens.h"
@@ -14,27 +16,17 @@ constexpr int kWhite = 7, kSampleColour = 13;
 constexpr int kShapes = 5;
 enum Item { kMouse, kShape, kColour, kOneClick, kItemCount };
 
-// Rows 11-13 hold the shape samples when the mouse is not active, so the last two items move down.
-void LayOut(PageItem items[kItemCount]) {
-  const bool active = Ui.mouseActive != 0;
-  const int rows[kItemCount] = {8, 10, active ? 12 : 16, active ? 14 : 18};
-  const char* const keysOf[kItemCount] = {"MOUSE:", "MOUSE_CHAR_MODE:", "MOUSE_CHAR_COLOR:", "TENKEY_STAT:"};
-  const char* const labels[kItemCount] = {"マウスを使用するか", "マウス種類の選択", "マウスの色の選択",
-                                          "ワンクリックで起動するか"};
-  const ValueKind kinds[kItemCount] = {ValueKind::kYesNo, ValueKind::kNumber, ValueKind::kNumber,
-                                       ValueKind::kYesNo};
-  const int maxima[kItemCount] = {1, kShapes - 1, 15, 1};
-  const int defaults[kItemCount] = {1, 2, 12, 1};
-  for (int i = 0; i < kItemCount; ++i) {
-    items[i].key = keysOf[i];
-    items[i].label = labels[i];
-    items[i].kind = kinds[i];
-    items[i].row = rows[i];
-    items[i].maximum = maxima[i];
-    items[i].defaultValue = defaults[i];
-    items[i].onlyWhileYes = i == kMouse ? -1 : kMouse;
-  }
+constexpr std::array<PageItem, kItemCount> Items(int colourRow, int oneClickRow) {
+  return {{{.key = "MOUSE:", .label = "マウスを使用するか", .row = 8},
+           {.key = "MOUSE_CHAR_MODE:", .label = "マウス種類の選択", .kind = ValueKind::kNumber, .row = 10,
+            .maximum = kShapes - 1, .defaultValue = 2},
+           {.key = "MOUSE_CHAR_COLOR:", .label = "マウスの色の選択", .kind = ValueKind::kNumber, .row = colourRow,
+            .maximum = 15, .defaultValue = 12},
+           {.key = "TENKEY_STAT:", .label = "ワンクリックで起動するか", .row = oneClickRow}}};
 }
+constexpr std::array<PageItem, kItemCount> kActiveItems = Items(12, 14);
+// Rows 11-13 hold the shape samples when the mouse is not active, so the last two items move down.
+constexpr std::array<PageItem, kItemCount> kInactiveItems = Items(16, 18);
 
 // Sample k of the shapes (when the mouse is not active): state 1 sunken with the shape in the
 // pointer's colour, state 0 raised in the sample colour. The live pointer is then drawn again
@@ -84,6 +76,8 @@ void ShowMouseValue(PageRun& run, int item, int changed) {
 }
 
 KeyAction MouseKey(PageRun& run, KeyCode key) {
+  // While MOUSE: is no, UP and DOWN do nothing, also on an item a click has selected.
+  if ((key == keys::kUp || key == keys::kDown) && !run.values[kMouse].number) return KeyAction::kHandled;
   if (key != keys::kLeft && key != keys::kRight) return KeyAction::kNotHandled;
   const int direction = key == keys::kLeft ? -1 : 1;
   if (run.cursor == kShape) {
@@ -124,21 +118,10 @@ void RestorePointer(PageRun& run) {
 }  // namespace
 
 int RunMouseSettings() {
-  PageItem items[kItemCount];
-  LayOut(items);
-  PageDef page;
-  page.title = "マウスの設定";
-  page.items = items;
-  page.count = kItemCount;
-  page.anchor = kReplaceOnly;
-  page.helpPage = 4;
-  page.topLevel = true;
-  page.mouse = true;
-  page.opened = TakePointer;
-  page.showValue = ShowMouseValue;
-  page.handleKey = MouseKey;
-  page.cancelled = RestorePointer;
-
+  const PageDef page = {
+      .title = "マウスの設定", .items = Ui.mouseActive ? kActiveItems.data() : kInactiveItems.data(),
+      .count = kItemCount, .anchor = kReplaceOnly, .helpPage = 4, .topLevel = true, .mouse = true,
+      .opened = TakePointer, .showValue = ShowMouseValue, .handleKey = MouseKey, .cancelled = RestorePointer};
   PageRun run;
   return TopLevelResult(RunPage(page, run));
 }

@@ -5,7 +5,6 @@
 #include <cstdio>
 #include <cstring>
 
-#include "menu/main_screen.h"
 #include "screen/text_screen.h"
 #include "ui/frames.h"
 #include "ui/help_viewer.h"
@@ -347,9 +346,14 @@ KeyCode PageMouseKey(int mouseResult, int& row) {
 }
 
 void DrawPointerOnDirectStart() {
-  if (MainScreen.pointerStarted != 1) return;
-  MainScreen.pointerStarted = 2;
+  if (Ui.pointerStarted != 1) return;
+  Ui.pointerStarted = 2;
+  // A page's own drawing may have placed and shown the pointer already (the mouse page's
+  // samples do); it is taken off first, so that the background kept under it is the page's and
+  // moving it leaves no image behind.
+  HideMousePointer();
   RefreshMousePointer();
+  ShowMousePointer();
 }
 
 PageResult RunPage(const PageDef& page, PageRun& run) {

@@ -5,16 +5,15 @@
 //
 // How a page is written
 // ---------------------
-// A plain page is a table of its items plus a PageDef, and its entry routine is three lines:
+// A plain page is a table of its items plus a PageDef, and its entry routine is two lines:
 //
-//   const PageItem kItems[] = {
-//     //  key          label                         kind            row
-//     {"RETRACT:", "ＨＤＤをリトラクトするか", ValueKind::kYesNo, 8},
-//     {"ECHO_ON:", "バッチの表示を見るか",     ValueKind::kYesNo, 10},
+//   constexpr PageItem kItems[] = {
+//       {.key = "RETRACT:", .label = "ＨＤＤをリトラクトするか", .row = 8},  // yes/no by default
+//       {.key = "ECHO_ON:", .label = "バッチの表示を見るか", .row = 10},
 //   };
-//   PageDef page;  page.title = "動作環境の設定１";  page.items = kItems;  page.count = 2;
-//   page.anchor = 2;  page.helpPage = 5;  page.tabToggles = true;  page.mouse = true;
-//   PageRun run;  RunPage(page, run);
+//   constexpr PageDef kPage = {.title = "動作環境の設定１", .items = kItems, .count = 2, .anchor = 2,
+//                              .helpPage = 5, .mouse = true, .tabToggles = true};
+//   PageRun run;  RunPage(kPage, run);
 //
 // RunPage reads every item with its kind's reader, draws the page, runs the common loop and, on
 // RETURN, writes every item in item order with its kind's writer and the page's insertion rule.

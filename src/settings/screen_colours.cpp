@@ -21,6 +21,7 @@ namespace {
 constexpr int kWhite = 7, kYellow = 6, kBlink = 2, kReverse = 4;
 constexpr int kHighlight = 15, kPlain = 11;
 constexpr int kPaletteItems = 9;
+constexpr int kAnchor = 1;  // "★【動作環境の設定】"
 constexpr const char* kFlagKey = "BACK_COLOR:";
 constexpr const char* kFlagLabel = "QXMENUのバックカラーを変更する";
 constexpr const char* kComponentSuffix[3] = {"_COLOR_R", "_COLOR_G", "_COLOR_B"};
@@ -74,9 +75,18 @@ int DefaultLevel(int item, int component) {
   return grey >= 0 ? grey : Ui.backgroundLevels[component];
 }
 
-std::string LevelKey(int item, int component) {
-  return std::string(kPalette[item].stem) + kComponentSuffix[component];
-}
+// A level is a tab-number item of its own key, commented with its component's label.
+struct LevelItem {
+  std::string key;
+  PageItem item;
+  LevelItem(int paletteItem, int component) : key(std::string(kPalette[paletteItem].stem) + kComponentSuffix[component]) {
+    item.key = key.c_str();
+    item.label = kComponentLabel[component];
+    item.kind = ValueKind::kTabNumber;
+    item.defaultValue = DefaultLevel(paletteItem, component);
+  }
+  LevelItem(const LevelItem&) = delete;  // item.key points into key
+};
 
 int& Flag(PageRun& run) { return run.values[0].number; }
 ScreenColourState& State(PageRun& run) { return *static_cast<ScreenColourState*>(run.context); }
@@ -196,15 +206,7 @@ void ShowSet(const PaletteSets& sets) {
 bool ConfirmDelete() {
   ClearArea(45, 9, 65, 9);
   PutText(45, 9, "削除しますか？(Y/N)", kYellow, kBlink);
-  bool yes = false;
-  for (;;) {
-    const KeyCode key = PollKey();
-    if (IsLetterKey(key, 'Y') || key == keys::kReturn) {
-      yes = true;
-      break;
-    }
-    if (IsLetterKey(key, 'N') || key == keys::kEsc) break;
-  }
+  const bool yes = AskYesNo() == 1;
   ClearArea(42, 13, 62, 13);
   return yes;
 }
@@ -282,7 +284,6 @@ KeyAction ScreenColourKey(PageRun& run, KeyCode key) {
     DrawRightPanelPart(run);
     return KeyAction::kHandled;
   }
-  if (key == keys::kTab) return KeyAction::kHandled;
   return KeyAction::kNotHandled;
 }
 
@@ -290,20 +291,20 @@ void ReadLevels(PageRun& run) {
   ScreenColourState& state = State(run);
   for (int item = 0; item < kPaletteItems; ++item) {
     for (int c = 0; c < 3; ++c) {
-      Ui.MenuColours[item][c] = GetNumber(LevelKey(item, c).c_str(), DefaultLevel(item, c));
-      state.entryLevels[item][c] = Ui.MenuColours[item][c];
+      ItemValue value;
+      ReadItem(LevelItem(item, c).item, value);
+      Ui.MenuColours[item][c] = state.entryLevels[item][c] = value.number;
     }
   }
 }
 
 void WriteScreenColours(PageRun& run) {
-  const int anchor = 1;
-  (void)WriteItem(kItems[0], run.values[0], anchor);
+  (void)WriteItem(kItems[0], run.values[0], kAnchor);
   for (int item = 0; item < kPaletteItems; ++item) {
     for (int c = 0; c < 3; ++c) {
-      const std::string key = LevelKey(item, c);
-      BuildTabNumberLine(key.c_str(), Ui.MenuColours[item][c], kComponentLabel[c]);
-      (void)PutLine(key.c_str(), anchor);
+      ItemValue value;
+      value.number = Ui.MenuColours[item][c];
+      (void)WriteItem(LevelItem(item, c).item, value, kAnchor);
     }
   }
 }
@@ -314,29 +315,21 @@ void RestoreScreenColours(PageRun& run) {
   ApplyMenuPalette(Flag(run));
 }
 
+// What the page departs in: no frame of the pattern's (it draws its own panel), no mouse, the
+// levels read and written by its own code.
+constexpr PageDef kPage = {
+    .title = "画面色の設定", .items = kItems, .count = 1 + kPaletteItems, .anchor = kAnchor, .helpPage = 2,
+    .frame = PageFrame::kNone, .topLevel = true, .hidePointer = true,
+    .opened = ReadLevels, .drawBody = DrawScreenColourPage, .markItem = MarkEntry,
+    .handleKey = ScreenColourKey, .writeLines = WriteScreenColours, .cancelled = RestoreScreenColours};
+
 }  // namespace
 
 int RunScreenColours() {
-  PageDef page;
-  page.title = "画面色の設定";
-  page.items = kItems;
-  page.count = 1 + kPaletteItems;
-  page.anchor = 1;
-  page.helpPage = 2;
-  page.frame = PageFrame::kNone;
-  page.topLevel = true;
-  page.hidePointer = true;
-  page.opened = ReadLevels;
-  page.drawBody = DrawScreenColourPage;
-  page.markItem = MarkEntry;
-  page.handleKey = ScreenColourKey;
-  page.writeLines = WriteScreenColours;
-  page.cancelled = RestoreScreenColours;
-
   ScreenColourState state;
   PageRun run;
   run.context = &state;
-  const PageResult result = RunPage(page, run);
+  const PageResult result = RunPage(kPage, run);
   if (result != PageResult::kQuit) DrawIconSample(0);
   return TopLevelResult(result);
 }

@@ -103,25 +103,17 @@ void RestoreColours(PageRun& run) {
   for (int i = 0; i < kColourCount; ++i) Ui.LiveColours[i] = run.entry[i].number;
 }
 
+constexpr PageDef kPage = {
+    .title = "文字色設定", .items = kItems, .count = kColourCount, .anchor = 0, .helpPage = 1,
+    .topLevel = true, .mouse = true,
+    .opened = TakeColours, .drawBody = DrawColourBody, .markItem = DrawColourItem, .handleKey = ColourKey,
+    .cancelled = RestoreColours};
+
 }  // namespace
 
 int RunTextColours() {
-  PageDef page;
-  page.title = "文字色設定";
-  page.items = kItems;
-  page.count = kColourCount;
-  page.anchor = 0;
-  page.helpPage = 1;
-  page.topLevel = true;
-  page.mouse = true;
-  page.opened = TakeColours;
-  page.drawBody = DrawColourBody;
-  page.markItem = DrawColourItem;
-  page.handleKey = ColourKey;
-  page.cancelled = RestoreColours;
-
   PageRun run;
-  return TopLevelResult(RunPage(page, run));
+  return TopLevelResult(RunPage(kPage, run));
 }
 
 }  // namespace qxm

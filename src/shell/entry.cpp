@@ -34,13 +34,6 @@ int HostError(const std::string& message) {
   return kUsageExit;
 }
 
-fs::path ExecutableDir(const char* argv0) {
-  std::error_code error;
-  fs::path self = fs::read_symlink("/proc/self/exe", error);
-  if (error) self = fs::absolute(argv0 ? argv0 : ".", error);
-  return self.parent_path();
-}
-
 // Mounts the drives and sets programDir; an empty result when all is well, else the message.
 std::string SetUpDrives(const HostOptions& options, const char* argv0) {
   ResetDrives();
@@ -49,7 +42,9 @@ std::string SetUpDrives(const HostOptions& options, const char* argv0) {
   if (!options.home.empty() && IsDiskImageSpec(options.home)) {
     if (!MountImage('A', options.home, imageError)) return "--home: " + imageError;
   } else {
-    fs::path home = options.home.empty() ? ExecutableDir(argv0) : fs::absolute(options.home, error);
+    // Without --home, drive A: is where the user stands: `cd ~/pc98/a && qxmcust` edits the
+    // files there.
+    fs::path home = options.home.empty() ? fs::current_path(error) : fs::absolute(options.home, error);
     if (!fs::is_directory(home, error)) return "--home: " + home.string() + " is not a directory or a disk image";
     MountDrive('A', home.string());
   }
@@ -82,20 +77,23 @@ std::unique_ptr<Backend> CreateBackend(const HostOptions& options, std::string& 
       choice = BackendChoice::Headless;
     else if (DisplayAvailable())
       choice = BackendChoice::Sdl;
+    else if (TerminalAvailable())
+      choice = BackendChoice::Tty;
     else {
-      error = "no display is available for a window; run with --backend=headless and a key script "
-              "(--keys=FILE), or where X11 or Wayland runs";
+      error = "no display for a window and no terminal on standard input and output; choose "
+              "--backend=sdl (where X11 or Wayland runs), --backend=tty (in a terminal) or "
+              "--backend=headless with a key script (--keys=FILE)";
       return nullptr;
     }
   }
   switch (choice) {
     case BackendChoice::Tty:
-      error = "the terminal backend (--backend=tty) is not built yet; use --backend=sdl or --backend=headless";
-      return nullptr;
+      return CreateTtyBackend(error);
     case BackendChoice::Sdl: {
       SdlOptions sdl;
       sdl.scale = options.scale;
       sdl.fullscreen = options.fullscreen;
+      sdl.smoothScaling = options.smoothScaling;
       return CreateSdlBackend(sdl, error);
     }
     default: break;

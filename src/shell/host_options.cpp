@@ -97,7 +97,7 @@ bool ParseHostOptions(int argc, char** argv, HostOptions& options,
       else if (value == "headless") options.backend = BackendChoice::Headless;
       else if (value == "tty") options.backend = BackendChoice::Tty;
       else {
-        error = "unknown backend \"" + value + "\" (choose sdl or headless)";
+        error = "unknown backend \"" + value + "\" (choose sdl, tty or headless)";
         return false;
       }
     } else if (name == "--scale") {
@@ -108,6 +108,13 @@ bool ParseHostOptions(int argc, char** argv, HostOptions& options,
         return false;
       }
       options.scale = std::atoi(value.c_str());
+    } else if (name == "--scale-mode") {
+      if (!needValue("MODE")) return false;
+      if (value != "integer" && value != "smooth") {
+        error = "unknown scale mode \"" + value + "\" (choose integer or smooth)";
+        return false;
+      }
+      options.smoothScaling = value == "smooth";
     } else if (name == "--fullscreen") {
       if (!noValue()) return false;
       options.fullscreen = true;
@@ -157,18 +164,22 @@ std::string UsageText() {
       "\n"
       "Host options:\n"
       "  --home=DIR            mount DIR as drive A: with the program at A:\\QXMCUST.EXE\n"
-      "                        (default: the directory of the executable)\n"
+      "                        (default: the current directory)\n"
       "  --mount=X:DIR         mount DIR as drive X: (repeatable)\n"
       "                        DIR may also be a disk image (HDI, NHD, FDI, D88, raw\n"
       "                        floppy), FILE#N for the N-th partition of a hard disk\n"
       "  --program=X:\\PATH\\QXMCUST.EXE\n"
       "                        the DOS path of the program file; its directory holds\n"
       "                        QXMENU.DAT, QX.DEF and QXMCUST.HLP\n"
-      "  --backend=sdl|headless\n"
-      "                        a window (default where a display is available), or no window\n"
-      "                        with input from a key script (the default when one is given)\n"
+      "  --backend=sdl|tty|headless\n"
+      "                        a window (default where a display is available), the terminal\n"
+      "                        (default without a display), or no screen with input from a\n"
+      "                        key script (the default when one is given)\n"
       "  --scale=N             window size: N times 640 x 400 (default 2)\n"
       "  --fullscreen          start in full screen (F11 switches)\n"
+      "  --scale-mode=integer|smooth\n"
+      "                        a resized or full-screen window: the largest whole scale\n"
+      "                        that fits, with borders (default), or smooth scaling to fill\n"
       "  --keys=FILE           headless: the key script\n"
       "  --keys-text=SCRIPT    headless: the key script given inline\n"
       "  --snap-dir=DIR        headless: where SNAP writes its screen dumps\n"

@@ -16,6 +16,7 @@ struct HostOptions {
   BackendChoice backend = BackendChoice::Automatic;
   int scale = 2;
   bool fullscreen = false;
+  bool smoothScaling = false;                     // --scale-mode=smooth
   std::string keysFile;                           // --keys
   std::string keysText;                           // --keys-text
   bool keysGiven = false;                         // either of the two

@@ -2,6 +2,7 @@
 // sequence; run by the entry once the host is set up.
 #include "shell/startup.h"
 
+#include <cstdio>
 #include <cstring>
 
 #include "menu/function_keys.h"
@@ -38,11 +39,12 @@ constexpr const char* kColourKeys[13] = {
     "PERHOLI_COLOR",  "INFO_COLOR",   "FKEY_COLOR",     "TIME_COLOR",    "PERSONAL_COLOR",
     "EVENT_COLOR",    "MENU_NUM_COLOR", "MAIN_COLOR"};
 
+// The message ends with a line end on the host (DOS printed it without one), so a shell prompt
+// after it starts on a line of its own.
 int Fatal(const char* message) {
   ShutdownScreen();
   char text[128];
-  std::strncpy(text, message, sizeof text - 1);
-  text[sizeof text - 1] = '\0';
+  std::snprintf(text, sizeof text, "%s\n", message);
   DosPrint(text);
   return 255;
 }
@@ -188,7 +190,7 @@ int RunEditor(const std::vector<std::string>& arguments) {
     Ui.darkLine = 2;
   }
   MainScreen.item = ShellState.directItem;
-  if (ShellState.directStart) MainScreen.pointerStarted = 1;
+  if (ShellState.directStart) Ui.pointerStarted = 1;
 
   if (const char* failure = LoadDataFile()) return Fatal(failure);
   ReadStartupSettings();
@@ -208,7 +210,7 @@ int RunEditor(const std::vector<std::string>& arguments) {
   DrawMainFrame();
 
   int stop = 0;
-  if (MainScreen.pointerStarted == 1) stop = RunSettingsScreenHook(MainScreen.item);
+  if (Ui.pointerStarted == 1) stop = RunSettingsScreenHook(MainScreen.item);
   while (stop == 0) {
     const int result = RunMainScreen();
     if (result == 0)

@@ -48,7 +48,11 @@ int GetEnvValue(const char* name, std::string& out) {
   for (char** entry = environmentOverride != nullptr ? environmentOverride : environ;
        entry != nullptr && *entry != nullptr; ++entry) {
     if (std::strncmp(*entry, name, nameLength) != 0) continue;
+    // The whole name: QXM_DATA=... is not QXM_DAT (DOS matched by prefix, which on a host with
+    // hundreds of variables takes the wrong one). Blanks before the "=" are still allowed.
     const char* value = *entry + nameLength;
+    while (*value == ' ' || *value == '\t') ++value;
+    if (*value != '=') continue;
     while (*value == '=' || *value == ' ' || *value == '\t') ++value;
     // A DOS path fits 127 bytes; a host path (one holding "/") is kept whole, since a host
     // directory can lie deeper than that and the cut path would name another file or none.

@@ -12,6 +12,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 
@@ -104,29 +105,27 @@ int HostSyncDirectory(const std::string& directory) {
   return error;
 }
 
-int HostCopyContent(int fromFd, int toFd) {
-  if (::ioctl(toFd, FICLONE, fromFd) == 0) return 0;
-  struct stat info;
-  if (::fstat(fromFd, &info) < 0) return errno;
-  off_t left = info.st_size;
-  bool inKernel = true;
-  while (left > 0 && inKernel) {
-    ssize_t done = ::copy_file_range(fromFd, nullptr, toFd, nullptr, static_cast<size_t>(left), 0);
-    if (done < 0 && errno == EINTR) continue;
-    if (done < 0 && (errno == EXDEV || errno == EINVAL || errno == ENOSYS || errno == EOPNOTSUPP)) {
-      inKernel = false;
-      break;
-    }
-    if (done < 0) return errno;
-    if (done == 0) return EIO;
-    left -= done;
-  }
-  if (left == 0) return 0;
-  // What the kernel could not copy goes through a buffer, from where it stopped.
-  const off_t from = info.st_size - left;
+// Copies [at, at + count) of one file into the same place of another: in the kernel where it
+// can, else through a buffer.
+int CopyRange(int fromFd, int toFd, off_t at, off_t count) {
   static char buffer[1 << 16];
-  for (off_t at = from; at < info.st_size;) {
-    ssize_t got = ::pread(fromFd, buffer, sizeof buffer, at);
+  bool inKernel = true;
+  while (count > 0) {
+    if (inKernel) {
+      off_t in = at, out = at;
+      ssize_t done = ::copy_file_range(fromFd, &in, toFd, &out, static_cast<size_t>(count), 0);
+      if (done < 0 && errno == EINTR) continue;
+      if (done < 0 && (errno == EXDEV || errno == EINVAL || errno == ENOSYS || errno == EOPNOTSUPP)) {
+        inKernel = false;
+        continue;
+      }
+      if (done < 0) return errno;
+      if (done == 0) return EIO;
+      at += done;
+      count -= done;
+      continue;
+    }
+    ssize_t got = ::pread(fromFd, buffer, static_cast<size_t>(std::min<off_t>(count, sizeof buffer)), at);
     if (got < 0 && errno == EINTR) continue;
     if (got < 0) return errno;
     if (got == 0) return EIO;
@@ -137,6 +136,31 @@ int HostCopyContent(int fromFd, int toFd) {
       put += done;
     }
     at += got;
+    count -= got;
+  }
+  return 0;
+}
+
+int HostCopyContent(int fromFd, int toFd) {
+  if (::ioctl(toFd, FICLONE, fromFd) == 0) return 0;
+  struct stat info;
+  if (::fstat(fromFd, &info) < 0) return errno;
+  // Holes of the source stay holes; the rest is copied in pieces, each sent on its way to the
+  // disk at once, so that the sync that follows the copy has little left to wait for.
+  if (::ftruncate(toFd, info.st_size) < 0) return errno;
+  constexpr off_t kPiece = 8 << 20;
+  for (off_t at = 0; at < info.st_size;) {
+    off_t data = ::lseek(fromFd, at, SEEK_DATA);
+    if (data < 0 && errno == ENXIO) break;  // only a hole is left
+    if (data < 0) data = at;                 // no hole information: all of it is data
+    off_t hole = ::lseek(fromFd, data, SEEK_HOLE);
+    if (hole < 0) hole = info.st_size;
+    for (off_t piece = data; piece < hole; piece += kPiece) {
+      const off_t count = std::min(kPiece, hole - piece);
+      if (int error = CopyRange(fromFd, toFd, piece, count); error != 0) return error;
+      (void)::sync_file_range(toFd, piece, count, SYNC_FILE_RANGE_WRITE);
+    }
+    at = hole;
   }
   return 0;
 }

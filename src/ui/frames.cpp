@@ -5,6 +5,7 @@
 
 #include "screen/graphics.h"
 #include "screen/model.h"
+#include "screen/mouse.h"
 #include "screen/text_screen.h"
 #include "ui/frames.h"
 #include "ui/ui_state.h"
@@ -123,8 +124,14 @@ void DrawMainFrame() {
 }
 
 void ClearWorkArea() {
+  // A pointer on show over the area keeps under itself the pixels of whatever is cleared away
+  // (a dialog just closed); it is taken off first and put back over the cleared area, so that
+  // moving it leaves no trace of them.
+  const bool shown = Ui.mouseActive && PointerVisible();
+  HideMousePointer();
   FillBox(0, 50, 623, 366, 0);
   ClearArea(1, 5, 80, 23);
+  if (shown) ShowMousePointer();
 }
 
 void DrawRightPanel() {

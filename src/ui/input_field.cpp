@@ -5,7 +5,6 @@
 #include <cstring>
 #include <string>
 
-#include "screen/host/backend.h"
 #include "screen/keyboard.h"
 #include "screen/model.h"
 #include "screen/text_screen.h"
@@ -88,7 +87,7 @@ void PlaceCursor(Field& f) {
   const int cursorCol = f.col + f.cursor;
   SetCursorPos(cursorCol, f.row);
   if (cursorCol != f.reportedCol) {
-    ActiveBackend().TextInput(true, cursorCol, f.row);
+    SetTextInputArea(true, cursorCol, f.row);
     f.reportedCol = cursorCol;
   }
 }
@@ -277,7 +276,7 @@ int LeaveField(Field& f, int result) {
   StoreText(f);
   FlushKeys();
   RestoreHelpKeyCode();
-  ActiveBackend().TextInput(false, 0, 0);
+  SetTextInputArea(false, 0, 0);
   ShowCursor(0);
   if (result > 0xFF) {
     const uint8_t scan = result >> 8;

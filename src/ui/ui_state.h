@@ -14,6 +14,9 @@ struct UiState {
   int pointerShape = 0, pointerColour = 12;  // MOUSE_CHAR_MODE:, MOUSE_CHAR_COLOR:
   int pointerX = 260, pointerY = 140;        // the last position drawn
   int reShowPointer = 1;
+  // 0 normal start; 1 started directly on a settings screen, whose first full draw draws the
+  // pointer; 2 once the pointer has been drawn the first time.
+  int pointerStarted = 0;
   int lastBarSet = 1;
   int printNumbers = 1;               // PRINT_NUM:
   int graphicTitle = 1;               // TITLE_GR:

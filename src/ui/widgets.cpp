@@ -4,7 +4,6 @@
 #include <cstring>
 
 #include "screen/graphics.h"
-#include "screen/host/backend.h"
 #include "screen/keyboard.h"
 #include "screen/mouse.h"
 #include "screen/text_screen.h"
@@ -161,7 +160,7 @@ void WaitButtonRelease(int which) {
     if (down == 0) return;
     // The host delivers the release between input demands; waiting here without one would spin
     // for ever under a scripted run and burn the CPU under a window.
-    ActiveBackend().InputDemand();
+    WaitForInput();
   }
 }
 

@@ -391,11 +391,9 @@ TEST_P(EndToEnd, Run) {
     }
   }
 
-  // Standard output: UTF-8 in the case, Shift-JIS from the program; a final line end of the
-  // expectation file is not part of it.
+  // Standard output: UTF-8 in the case, Shift-JIS from the program, line ends and all.
   std::string expectedOutput;
   if (ReadBytes(caseDir / "expect" / "stdout", expectedOutput)) {
-    if (!expectedOutput.empty() && expectedOutput.back() == '\n') expectedOutput.pop_back();
     std::string want = qxm::Utf8ToSjis(expectedOutput);
     if (run.output != want) {
       fs::path kept = tmp / "stdout.actual";

@@ -212,6 +212,35 @@ TEST_F(ImageDrives, EachFormatIsReadAndSavedInPlace) {
   }
 }
 
+// A folder with a Shift-JIS name, as a PC-98 made it, is found from the DOS path in /D.
+TEST_F(ImageDrives, ShiftJisFolderNames) {
+  const fs::path work = tmp / "build";
+  fs::create_directories(work);
+  std::string floppy = pc98::Floppy2hd(work, {{"GAME/QXMENU.DAT", kOldData}});
+  // The folder's directory entry renamed to the Shift-JIS bytes of ゲーム.
+  const std::string ascii = "GAME       ", japanese = "ゲーム  ";
+  const size_t entry = floppy.find(ascii);
+  ASSERT_NE(entry, std::string::npos);
+  floppy.replace(entry, japanese.size(), japanese);
+  const fs::path image = tmp / "disks" / "game.hdm";
+  fs::create_directories(image.parent_path());
+  pc98::WriteFile(image, floppy);
+
+  const RunResult run = RunProgram(tmp, {"--home=" + image.string(), "--keys-text=B ESC Y",
+                                         qxm::SjisToUtf8("/DA:\\ゲーム\\QXMENU.DAT")});  // arguments are UTF-8
+  ASSERT_EQ(run.exitCode, 0) << run.err;
+  std::string after = pc98::ReadFile(image);
+  ASSERT_EQ(after.compare(entry, japanese.size(), japanese), 0);
+  after.replace(entry, ascii.size(), ascii);
+  pc98::WriteFile(image, after);
+  std::string data, bak;
+  EXPECT_TRUE(pc98::ReadFromImage(image, 0, "GAME/QXMENU.DAT", data));
+  EXPECT_EQ(data, kNewData);
+  EXPECT_TRUE(pc98::ReadFromImage(image, 0, "GAME/QXMENU.BAK", bak));
+  EXPECT_EQ(bak, kOldData);
+  EXPECT_TRUE(pc98::FsckClean(image, 0, after.size()));
+}
+
 // An image that cannot be written opens; the rewrite prompt's yes says so and goes back to the
 // main screen with every edit, and the image is left as it was.
 TEST_F(ImageDrives, ReadOnlyImagesOpenAndRefuseTheSave) {

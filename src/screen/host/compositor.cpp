@@ -2,8 +2,11 @@
 // Called by the SDL backend for every changed frame, by the screenshot and snapshot writers.
 #include "screen/host/compositor.h"
 
+#include <algorithm>
 #include <bit>
 #include <initializer_list>
+#include <iterator>
+#include <memory>
 #include <cstring>
 
 #if defined(__x86_64__) || defined(__i386__)
@@ -391,7 +394,12 @@ bool PhaseMatters(const ScreenModel& model) {
   return false;
 }
 
-void ComposeFrame(const ScreenModel& model, BlinkPhase phase, FramePixel* frame, ComposePath path) {
+namespace {
+
+// Composes the raster lines of each text row whose bit is set in lines[row] (bit n: line n of
+// the row), from the model; the other lines of the frame are left as they are.
+void ComposeLines(const ScreenModel& model, BlinkPhase phase, FramePixel* frame, ComposePath path,
+                  const uint16_t* lines) {
   FramePixel colours[16];
   for (int i = 0; i < 16; ++i) colours[i] = GraphicsColour(model, i);
   const bool avx2 = path == ComposePath::kFastest && Avx2Available();
@@ -405,6 +413,7 @@ void ComposeFrame(const ScreenModel& model, BlinkPhase phase, FramePixel* frame,
   uint64_t upper[kTextColumns], lower[kTextColumns];
 
   for (int row = 0; row < kTextRows; ++row) {
+    if (lines[row] == 0) continue;
     text.any = false;
     for (int col = 0; col < kTextColumns; ++col) {
       const TextCell& cell = model.text[row * kTextColumns + col];
@@ -425,6 +434,7 @@ void ComposeFrame(const ScreenModel& model, BlinkPhase phase, FramePixel* frame,
     }
     if (text.any) SpreadPatterns(upper, lower, text);
     for (int line = 0; line < kCellHeight; ++line) {
+      if ((lines[row] >> line & 1) == 0) continue;
       const int y = row * kCellHeight + line;
 #if QXM_COMPOSE_SSSE3
       if (avx2) {
@@ -441,6 +451,82 @@ void ComposeFrame(const ScreenModel& model, BlinkPhase phase, FramePixel* frame,
       ComposeLinePortable(page + y * kFrameWidth, text, line, tables, frame + y * kFrameWidth);
     }
   }
+}
+
+constexpr uint16_t kAllLines = 0xFFFF;
+
+// The text row the cursor shows in with this phase, or -1 when it shows nowhere.
+int CursorRow(const ScreenModel& model, BlinkPhase phase) {
+  if (!model.cursorVisible || !phase.cursorShown || model.cursorCol < 1 || model.cursorCol > kTextColumns ||
+      model.cursorRow < 1 || model.cursorRow > kTextRows)
+    return -1;
+  return model.cursorRow - 1;
+}
+
+bool RowBlinks(const ScreenModel& model, int row) {
+  for (int col = 0; col < kTextColumns; ++col) {
+    const uint8_t attr = model.text[row * kTextColumns + col].attr;
+    if ((attr & (kAttrVisible | kAttrBlink)) == (kAttrVisible | kAttrBlink)) return true;
+  }
+  return false;
+}
+
+}  // namespace
+
+void ComposeFrame(const ScreenModel& model, BlinkPhase phase, FramePixel* frame, ComposePath path) {
+  uint16_t lines[kTextRows];
+  std::fill(std::begin(lines), std::end(lines), kAllLines);
+  ComposeLines(model, phase, frame, path, lines);
+}
+
+FrameComposer::FrameComposer()
+    : frame_(std::make_unique<FramePixel[]>(kFramePixels)),
+      page_(std::make_unique<uint8_t[]>(kFramePixels)),
+      text_(std::make_unique<TextCell[]>(kTextRows * kTextColumns)) {}
+
+FrameComposer::~FrameComposer() = default;
+
+const FramePixel* FrameComposer::Compose(const ScreenModel& model, BlinkPhase phase, ComposePath path) {
+  uint16_t lines[kTextRows] = {};
+  FramePixel colours[16];
+  for (int i = 0; i < 16; ++i) colours[i] = GraphicsColour(model, i);
+  const bool everything = !composed_ || std::memcmp(colours, colours_, sizeof colours) != 0;
+  const int cursorRow = CursorRow(model, phase);
+  const CursorShown cursor{cursorRow, cursorRow < 0 ? 0 : model.cursorCol, model.cursorUnderline};
+  for (int row = 0; row < kTextRows; ++row) {
+    const TextCell* now = model.text + row * kTextColumns;
+    TextCell* before = text_.get() + row * kTextColumns;
+    bool textChanged = everything;
+    for (int col = 0; col < kTextColumns && !textChanged; ++col)
+      textChanged = now[col].code != before[col].code || now[col].attr != before[col].attr;
+    if (textChanged) std::copy(now, now + kTextColumns, before);
+    if (!textChanged && phase.glyphsShown != phase_.glyphsShown) textChanged = RowBlinks(model, row);
+    if (!textChanged && !(cursor == cursor_)) textChanged = row == cursor.row || row == cursor_.row;
+    if (textChanged) lines[row] = kAllLines;
+  }
+  // Graphics lines: each one that differs from what the last frame showed.
+  const uint8_t* page = model.pages[model.displayPage & 1];
+  for (int y = 0; y < kFrameHeight; ++y) {
+    const uint8_t* now = page + y * kFrameWidth;
+    uint8_t* before = page_.get() + y * kFrameWidth;
+    if (!everything && std::memcmp(now, before, kFrameWidth) == 0) continue;
+    std::memcpy(before, now, kFrameWidth);
+    lines[y / kCellHeight] |= static_cast<uint16_t>(1u << (y % kCellHeight));
+  }
+  firstChanged_ = kFrameHeight;
+  lastChanged_ = 0;
+  for (int row = 0; row < kTextRows; ++row) {
+    if (lines[row] == 0) continue;
+    firstChanged_ = std::min(firstChanged_, row * kCellHeight + std::countr_zero(lines[row]));
+    lastChanged_ = std::max(lastChanged_, row * kCellHeight + kCellHeight - std::countl_zero(lines[row]));
+  }
+  if (firstChanged_ >= lastChanged_) firstChanged_ = lastChanged_ = 0;
+  ComposeLines(model, phase, frame_.get(), path, lines);
+  std::memcpy(colours_, colours, sizeof colours);
+  cursor_ = cursor;
+  phase_ = phase;
+  composed_ = true;
+  return frame_.get();
 }
 
 }  // namespace qxm

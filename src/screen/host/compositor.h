@@ -1,6 +1,7 @@
 // The compositor: the screen model as one 640 x 400 frame, for every backend and the snapshots.
 #pragma once
 #include <cstdint>
+#include <memory>
 
 #include "screen/model.h"
 
@@ -32,6 +33,40 @@ enum class ComposePath { kFastest, kSsse3, kPortable };
 // reads only its arguments and the font tables.
 void ComposeFrame(const ScreenModel& model, BlinkPhase phase, FramePixel* frame,
                   ComposePath path = ComposePath::kFastest);
+
+// Frames one after another for a backend that shows every change: each time only the text rows
+// whose cells, cursor or blink phase changed and the raster lines whose graphics changed since
+// the last frame are composed again. Every frame is exactly ComposeFrame's.
+class FrameComposer {
+ public:
+  FrameComposer();
+  ~FrameComposer();
+  FrameComposer(const FrameComposer&) = delete;
+  FrameComposer& operator=(const FrameComposer&) = delete;
+
+  // The frame of the model now (kFramePixels pixels, kept until the next call).
+  const FramePixel* Compose(const ScreenModel& model, BlinkPhase phase, ComposePath path = ComposePath::kFastest);
+  // The raster lines [FirstChanged(), LastChanged()) hold every pixel that differs from the
+  // frame before; an empty range when nothing the frame is made of changed. The first frame is
+  // changed throughout.
+  int FirstChanged() const { return firstChanged_; }
+  int LastChanged() const { return lastChanged_; }
+
+ private:
+  struct CursorShown {
+    int row = -1, col = 0;
+    bool underline = false;
+    bool operator==(const CursorShown&) const = default;
+  };
+  std::unique_ptr<FramePixel[]> frame_;
+  std::unique_ptr<uint8_t[]> page_;   // the graphics the frame shows
+  std::unique_ptr<TextCell[]> text_;  // the text plane the frame shows
+  FramePixel colours_[16] = {};
+  CursorShown cursor_;
+  BlinkPhase phase_;
+  bool composed_ = false;
+  int firstChanged_ = 0, lastChanged_ = 0;
+};
 
 // The fixed digital colour of a text colour number 0-7 (bit 0 blue, 1 red, 2 green).
 FramePixel TextColour(int colour);

@@ -62,9 +62,19 @@ struct ImageDrive {
   ImageDrive() = default;
   ImageDrive(const ImageDrive&) = delete;
   ImageDrive& operator=(const ImageDrive&) = delete;
+  // The image file the drive was opened on, and those a save replaced: each stays open until
+  // the drive is closed, so that the host frees a replaced image's blocks after the save rather
+  // than during its rename.
+  std::vector<int> heldImages;
+
   ~ImageDrive() {
+    for (int fd : heldImages) ::close(fd);
     std::error_code ignored;
     if (!workDir.empty()) fs::remove_all(workDir, ignored);
+  }
+  void HoldImage() {
+    const int fd = ::open(imagePath.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd >= 0) heldImages.push_back(fd);
   }
 
   bool Flattened() const { return layout.format == ImageFormat::D88; }
@@ -300,16 +310,40 @@ std::vector<Change> Changes(const ImageDrive& drive) {
   return changes;
 }
 
-// Puts the changes into the volume in dataFile.
+std::string ImageDirectoryOf(const std::string& imagePath) {
+  const size_t slash = imagePath.rfind('/');
+  return slash == std::string::npos ? std::string() : imagePath.substr(0, slash);
+}
+
+// Puts the changes into the volume in dataFile: the files of one directory with one mcopy (the
+// staged files carry the image's names), removed files with mdel.
 int ApplyChanges(const ImageDrive& drive, const std::vector<Change>& changes, const std::string& dataFile) {
   const std::string target = drive.Target(dataFile);
+  std::map<std::string, std::vector<std::string>> putByDirectory;
+  std::vector<std::string> removed;
+  std::string output, errors;
   for (const Change& change : changes) {
-    std::string output, errors;
-    const int error = change.removed ? RunTool(drive, {"mdel", "-i", target, ToolPath(change.imagePath)}, output, errors)
-                                     : RunTool(drive, {"mcopy", "-D", "o", "-i", target, change.hostPath,
-                                                       ToolPath(change.imagePath)},
-                                               output, errors);
-    if (error != 0) return error;
+    if (change.removed) {
+      removed.push_back(ToolPath(change.imagePath));
+    } else if (IsAscii(change.imagePath)) {
+      putByDirectory[ImageDirectoryOf(change.imagePath)].push_back(change.hostPath);
+    } else {
+      // A Shift-JIS host name means nothing to mtools: the image's name is given in UTF-8.
+      const int error =
+          RunTool(drive, {"mcopy", "-D", "o", "-i", target, change.hostPath, ToolPath(change.imagePath)}, output, errors);
+      if (error != 0) return error;
+    }
+  }
+  for (const auto& [directory, hostPaths] : putByDirectory) {
+    std::vector<std::string> arguments = {"mcopy", "-D", "o", "-i", target};
+    arguments.insert(arguments.end(), hostPaths.begin(), hostPaths.end());
+    arguments.push_back(directory.empty() ? "::/" : ToolPath(directory) + "/");
+    if (const int error = RunTool(drive, arguments, output, errors); error != 0) return error;
+  }
+  if (!removed.empty()) {
+    std::vector<std::string> arguments = {"mdel", "-i", target};
+    arguments.insert(arguments.end(), removed.begin(), removed.end());
+    if (const int error = RunTool(drive, arguments, output, errors); error != 0) return error;
   }
   return 0;
 }
@@ -446,6 +480,7 @@ std::shared_ptr<ImageDrive> OpenImageDrive(const std::string& spec, std::string&
     if (!WriteHostFile(drive->flatPath, flat)) return refuse("no room for a flat copy of its sectors");
   }
   if (!ListTree(*drive, reason)) return refuse(reason);
+  drive->HoldImage();
   return drive;
 }
 
@@ -546,6 +581,7 @@ int SaveImageDrive(ImageDrive& drive) {
     return error;
   }
   (void)ops.syncDirectory(DirectoryOf(drive.imagePath));
+  drive.HoldImage();
   if (drive.Flattened()) {
     std::error_code ignored;
     fs::rename(newFlat, drive.flatPath, ignored);

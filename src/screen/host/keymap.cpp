@@ -42,6 +42,29 @@ constexpr MainKey kMainKeys[kMainLast - kMainFirst + 1] = {
 
 constexpr char kKeypadCharacters[] = "-/789*456+123=0,.";  // scan codes 0x40-0x50
 
+// KANA with SHIFT: the small kana and the kana punctuation on their keys; every other key gives
+// the same kana as without SHIFT (0 here).
+uint8_t ShiftedKana(uint8_t scanCode) {
+  switch (scanCode) {
+    case 0x03: return 0xA7;  // 3  ｧ
+    case 0x12: return 0xA8;  // E  ｨ
+    case 0x04: return 0xA9;  // 4  ｩ
+    case 0x05: return 0xAA;  // 5  ｪ
+    case 0x06: return 0xAB;  // 6  ｫ
+    case 0x07: return 0xAC;  // 7  ｬ
+    case 0x08: return 0xAD;  // 8  ｭ
+    case 0x09: return 0xAE;  // 9  ｮ
+    case 0x29: return 0xAF;  // Z  ｯ
+    case 0x0A: return 0xA6;  // 0  ｦ
+    case 0x31: return 0xA1;  // .  ｡
+    case 0x1B: return 0xA2;  // [  ｢
+    case 0x28: return 0xA3;  // ]  ｣
+    case 0x30: return 0xA4;  // ,  ､
+    case 0x32: return 0xA5;  // /  ･
+    default: return 0;
+  }
+}
+
 const MainKey* MainKeyOf(uint8_t scanCode) {
   if (scanCode < kMainFirst || scanCode > kMainLast) return nullptr;
   const MainKey& key = kMainKeys[scanCode - kMainFirst];
@@ -81,7 +104,10 @@ std::optional<KeyCode> Pc98KeyCode(uint8_t scanCode, int shiftFlags) {
     if (shiftFlags & kCtrlFlag) {
       if (auto control = ControlCharacter(*key)) return Make(scanCode, *control);
     }
-    if (shiftFlags & kKanaFlag) return Make(scanCode, key->kana);
+    if (shiftFlags & kKanaFlag) {
+      const uint8_t small = shift ? ShiftedKana(scanCode) : 0;
+      return Make(scanCode, small ? small : key->kana);
+    }
     if (IsLetter(key->normal)) {
       // CAPS turns the letters to upper case, and SHIFT with CAPS back to lower case.
       const bool upper = shift != ((shiftFlags & kCapsFlag) != 0);
@@ -124,7 +150,8 @@ std::optional<KeyCode> KeyCodeForCharacter(char character) {
 std::optional<KeyCode> KeyCodeForKana(uint8_t kana) {
   for (int scanCode = kMainFirst; scanCode <= kMainLast; ++scanCode) {
     const MainKey* key = MainKeyOf(static_cast<uint8_t>(scanCode));
-    if (key && key->kana == kana) return Make(static_cast<uint8_t>(scanCode), kana);
+    if (key && (key->kana == kana || ShiftedKana(static_cast<uint8_t>(scanCode)) == kana))
+      return Make(static_cast<uint8_t>(scanCode), kana);
   }
   return std::nullopt;
 }

@@ -102,8 +102,7 @@ struct HeldKey {
 
 class SdlBackend final : public Backend {
  public:
-  SdlBackend()
-      : frame_(std::make_unique<FramePixel[]>(kFramePixels)), shown_(std::make_unique<FramePixel[]>(kFramePixels)) {}
+  SdlBackend() = default;
 
   ~SdlBackend() override {
     if (audio_) SDL_CloseAudioDevice(audio_);
@@ -115,7 +114,7 @@ class SdlBackend final : public Backend {
   }
 
   bool Open(const SdlOptions& options, std::string& error) {
-    SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "nearest");
+    SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, options.smoothScaling ? "linear" : "nearest");
     SDL_SetHint(SDL_HINT_IME_INTERNAL_EDITING, "1");
     SDL_SetHint(SDL_HINT_IME_SHOW_UI, "1");
     SDL_SetHint(SDL_HINT_VIDEO_ALLOW_SCREENSAVER, "1");
@@ -158,6 +157,9 @@ class SdlBackend final : public Backend {
     if (window_ && !renderer_) renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_SOFTWARE);
     if (renderer_) {
       SDL_RenderSetLogicalSize(renderer_, kFrameWidth, kFrameHeight);
+      // Nearest-neighbour at a fractional scale makes some logical pixels 2 host pixels and some
+      // 3, so strokes and frame lines change thickness across the screen.
+      SDL_RenderSetIntegerScale(renderer_, options.smoothScaling ? SDL_FALSE : SDL_TRUE);
       texture_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_XRGB8888, SDL_TEXTUREACCESS_STREAMING, kFrameWidth,
                                    kFrameHeight);
     }
@@ -235,15 +237,17 @@ class SdlBackend final : public Backend {
     const BlinkPhase phase = PhaseAt(WallMilliseconds());
     const bool phaseShown = !PhaseMatters(Screen) || phase == shownPhase_;
     if (!uploaded_ || Screen.version != shownVersion_ || !phaseShown) {
-      ComposeFrame(Screen, phase, frame_.get());
+      const FramePixel* frame = composer_.Compose(Screen, phase);
       shownVersion_ = Screen.version;
       shownPhase_ = phase;
-      // Screens redraw their clock boxes on every poll; a frame that came out the same as the
-      // one on show is not sent again.
-      const size_t bytes = kFramePixels * sizeof(FramePixel);
-      if (!uploaded_ || std::memcmp(frame_.get(), shown_.get(), bytes) != 0) {
-        SDL_UpdateTexture(texture_, nullptr, frame_.get(), kFrameWidth * static_cast<int>(sizeof(FramePixel)));
-        std::swap(frame_, shown_);
+      // Only the lines that changed are composed and sent; screens redraw their clock boxes on
+      // every poll, and a frame that came out the same is not sent at all.
+      int first = composer_.FirstChanged(), last = composer_.LastChanged();
+      if (!uploaded_) first = 0, last = kFrameHeight;
+      if (first < last) {
+        const SDL_Rect lines{0, first, kFrameWidth, last - first};
+        SDL_UpdateTexture(texture_, &lines, frame + first * kFrameWidth,
+                          kFrameWidth * static_cast<int>(sizeof(FramePixel)));
         uploaded_ = true;
         needPresent_ = true;
       }
@@ -413,8 +417,7 @@ class SdlBackend final : public Backend {
   SDL_Window* window_ = nullptr;
   SDL_Renderer* renderer_ = nullptr;
   SDL_Texture* texture_ = nullptr;
-  std::unique_ptr<FramePixel[]> frame_;  // the frame being composed
-  std::unique_ptr<FramePixel[]> shown_;  // the frame in the texture
+  FrameComposer composer_;  // holds the frame in the texture
   bool uploaded_ = false;
   bool needPresent_ = true;
   uint64_t shownVersion_ = 0;

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 #include <vector>
 
@@ -203,6 +204,65 @@ TEST_F(CompositorTest, FastPathsMatchPortablePath) {
     const std::vector<FramePixel> portable = Compose(phase, ComposePath::kPortable);
     EXPECT_EQ(Compose(phase, ComposePath::kFastest), portable);
     EXPECT_EQ(Compose(phase, ComposePath::kSsse3), portable);
+  }
+}
+
+// Frame after frame through every kind of change: each frame equals the one composed whole, and
+// the changed range covers every pixel that differs from the frame before (and is empty when
+// nothing changed).
+TEST_F(CompositorTest, FrameComposerMatchesWholeFramesStepByStep) {
+  for (int i = 0; i < kGraphicsWidth * kGraphicsHeight; ++i) model_->pages[1][i] = static_cast<uint8_t>(i % 13);
+  Cell(5, 3) = {'A', 0xE1};
+  Cell(70, 20) = {'B', 0xE3};  // blinks
+  struct Step {
+    const char* name;
+    void (*change)(ScreenModel&);
+    BlinkPhase phase;
+  };
+  const Step steps[] = {
+      {"first frame", [](ScreenModel&) {}, kVisiblePhase},
+      {"nothing", [](ScreenModel&) {}, kVisiblePhase},
+      {"a cell", [](ScreenModel& m) { m.text[2 * kTextColumns + 6] = {'Z', 0x45}; }, kVisiblePhase},
+      {"a graphics pixel", [](ScreenModel& m) { m.pages[0][123 * kGraphicsWidth + 77] = 9; }, kVisiblePhase},
+      {"the cursor appears", [](ScreenModel& m) { m.cursorVisible = true, m.cursorCol = 9, m.cursorRow = 11; },
+       kVisiblePhase},
+      {"the cursor moves along its row", [](ScreenModel& m) { m.cursorCol = 40; }, kVisiblePhase},
+      {"the cursor moves down", [](ScreenModel& m) { m.cursorRow = 25; }, kVisiblePhase},
+      {"the cursor's shape", [](ScreenModel& m) { m.cursorUnderline = true; }, kVisiblePhase},
+      {"the cursor's blink", [](ScreenModel&) {}, BlinkPhase{true, false}},
+      {"the glyphs' blink", [](ScreenModel&) {}, BlinkPhase{false, false}},
+      {"a palette entry", [](ScreenModel& m) { m.palette[3][1] = 2; }, BlinkPhase{false, false}},
+      {"the display page", [](ScreenModel& m) { m.displayPage = 1; }, BlinkPhase{false, false}},
+      {"eight colours", [](ScreenModel& m) { m.sixteenColour = false; }, BlinkPhase{false, false}},
+      {"graphics off", [](ScreenModel& m) { m.graphicsOn = false; }, BlinkPhase{false, false}},
+      {"graphics changed while off", [](ScreenModel& m) { m.pages[1][5] = 7; }, BlinkPhase{false, false}},
+      {"graphics on", [](ScreenModel& m) { m.graphicsOn = true; }, kVisiblePhase},
+  };
+  FrameComposer composer;
+  std::vector<FramePixel> before(kFramePixels);
+  for (const Step& step : steps) {
+    SCOPED_TRACE(step.name);
+    step.change(*model_);
+    const FramePixel* frame = composer.Compose(*model_, step.phase);
+    const std::vector<FramePixel> whole = Compose(step.phase);
+    ASSERT_TRUE(std::equal(whole.begin(), whole.end(), frame));
+    int first = kFrameHeight, last = 0;
+    for (int y = 0; y < kFrameHeight; ++y)
+      if (!std::equal(frame + y * kFrameWidth, frame + (y + 1) * kFrameWidth, before.begin() + y * kFrameWidth)) {
+        first = std::min(first, y);
+        last = y + 1;
+      }
+    if (&step == &steps[0]) {
+      EXPECT_EQ(composer.FirstChanged(), 0);
+      EXPECT_EQ(composer.LastChanged(), kFrameHeight);
+    } else if (first < last) {
+      EXPECT_LE(composer.FirstChanged(), first);
+      EXPECT_GE(composer.LastChanged(), last);
+    }
+    if (&step == &steps[1]) {
+      EXPECT_EQ(composer.FirstChanged(), composer.LastChanged());
+    }
+    before = whole;
   }
 }
 

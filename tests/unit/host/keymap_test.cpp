@@ -40,6 +40,13 @@ TEST(KeymapTest, KeysInEachShiftState) {
       // Other keys of the main block: normal, SHIFT, KANA; CAPS does not touch them.
       {0x03, 0, 0x0333}, {0x03, kShiftFlag, 0x0323}, {0x03, kKanaFlag, 0x03B1}, {0x03, kCapsFlag, 0x0333},
       {0x0A, kShiftFlag, 0x0A30}, {0x33, 0, 0x3300}, {0x33, kShiftFlag, 0x335F}, {0x0D, kKanaFlag, 0x0DB0},
+      // KANA with SHIFT: the small kana and the kana punctuation; other keys keep their kana.
+      {0x03, kKanaFlag | kShiftFlag, 0x03A7}, {0x12, kKanaFlag | kShiftFlag, 0x12A8},
+      {0x29, kKanaFlag | kShiftFlag, 0x29AF}, {0x0A, kKanaFlag | kShiftFlag, 0x0AA6},
+      {0x31, kKanaFlag | kShiftFlag, 0x31A1}, {0x1B, kKanaFlag | kShiftFlag, 0x1BA2},
+      {0x28, kKanaFlag | kShiftFlag, 0x28A3}, {0x30, kKanaFlag | kShiftFlag, 0x30A4},
+      {0x32, kKanaFlag | kShiftFlag, 0x32A5}, {0x10, kKanaFlag | kShiftFlag, 0x10C0},
+      {0x01, kKanaFlag | kShiftFlag, 0x01C7},
       // Fixed keys.
       {0x00, kShiftFlag, 0x001B}, {0x0E, 0, 0x0E08}, {0x0F, kCtrlFlag, 0x0F09}, {0x1C, 0, 0x1C0D},
       {0x34, kKanaFlag, 0x3420}, {0x36, 0, 0x3600}, {0x3E, 0, 0x3E00}, {0x3F, kShiftFlag, 0x3F00},
@@ -75,11 +82,13 @@ TEST(KeymapTest, KanaLeadsBackToItsKey) {
   EXPECT_EQ(KeyCodeForKana(0xB1), 0x03B1);  // the "3" key
   EXPECT_EQ(KeyCodeForKana(0xC0), 0x10C0);  // the "Q" key
   EXPECT_EQ(KeyCodeForKana(0xDB), 0x33DB);  // the "_" key
-  EXPECT_FALSE(KeyCodeForKana(0xA7));       // small kana: SHIFT forms, not in the table
+  EXPECT_EQ(KeyCodeForKana(0xA7), 0x03A7);  // small kana: the SHIFT form of its key
   for (int scanCode = 0x01; scanCode <= 0x33; ++scanCode) {
-    const auto kana = Pc98KeyCode(static_cast<uint8_t>(scanCode), kKanaFlag);
-    if (kana && (*kana & 0xFF) >= 0xA1) {
-      EXPECT_EQ(KeyCodeForKana(*kana & 0xFF), kana) << scanCode;
+    for (int flags : {kKanaFlag, kKanaFlag | kShiftFlag}) {
+      const auto kana = Pc98KeyCode(static_cast<uint8_t>(scanCode), flags);
+      if (kana && (*kana & 0xFF) >= 0xA1) {
+        EXPECT_EQ(KeyCodeForKana(*kana & 0xFF), kana) << scanCode;
+      }
     }
   }
   EXPECT_EQ(KanaFormOf('q'), 0x10C0);

@@ -80,6 +80,37 @@ TEST(Calendar, SundayHolidaysMakeTheNextDayASubstituteUnlessItIsAHolidayItself) 
   }
 }
 
+// The holidays and substitute days of whole years, against the official calendars of the years
+// the table was made for. The table holds May 4 every year, so it is a holiday also where the
+// official calendar has a plain Sunday (1997) or a substitute day (1998) there.
+TEST(Calendar, WholeYearsMatchTheOfficialHolidaysOf1995To1999) {
+  const struct {
+    int year;
+    const char* holidays;  // month-day, "s" for a substitute holiday
+  } cases[] = {
+      {1995, "1-1 1-2s 1-15 1-16s 2-11 3-21 4-29 5-3 5-4 5-5 9-15 9-23 10-10 11-3 11-23 12-23"},
+      {1996, "1-1 1-15 2-11 2-12s 3-20 4-29 5-3 5-4 5-5 5-6s 7-20 9-15 9-16s 9-23 10-10 11-3 11-4s "
+             "11-23 12-23"},
+      {1997, "1-1 1-15 2-11 3-20 4-29 5-3 5-4 5-5 7-20 7-21s 9-15 9-23 10-10 11-3 11-23 11-24s 12-23"},
+      {1998, "1-1 1-15 2-11 3-21 4-29 5-3 5-4 5-5 7-20 9-15 9-23 10-10 11-3 11-23 12-23"},
+      {1999, "1-1 1-15 2-11 3-21 3-22s 4-29 5-3 5-4 5-5 7-20 9-15 9-23 10-10 10-11s 11-3 11-23 12-23"},
+  };
+  for (const auto& c : cases) {
+    std::string holidays;
+    for (int month = 1; month <= 12; ++month) {
+      CalendarMonth m;
+      ComputeMonth(c.year, month, m);
+      for (int d = 1; d <= m.days; ++d) {
+        if (m.day[d].kind < kNationalHoliday) continue;
+        if (!holidays.empty()) holidays += ' ';
+        holidays += std::to_string(month) + "-" + std::to_string(d);
+        if (m.day[d].kind == kSubstituteHoliday) holidays += 's';
+      }
+    }
+    EXPECT_EQ(holidays, c.holidays) << c.year;
+  }
+}
+
 TEST(Calendar, DaysStandInTheirWeekdayColumnAndWeekRow) {
   CalendarMonth m;
   ComputeMonth(2026, 1, m);  // the 1st is a Thursday, the 31st a Saturday

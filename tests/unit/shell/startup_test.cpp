@@ -115,7 +115,7 @@ TEST(QxmMain, HelpAndVersionPrintAndEnd) {
   EntryRun help = RunEntry({"--help"});
   EXPECT_EQ(help.exitCode, 0);
   EXPECT_NE(help.output.find("usage: qxmcust"), std::string::npos);
-  EXPECT_NE(help.output.find("--backend=sdl|headless"), std::string::npos);
+  EXPECT_NE(help.output.find("--backend=sdl|tty|headless"), std::string::npos);
   EntryRun version = RunEntry({"--version"});
   EXPECT_EQ(version.exitCode, 0);
   EXPECT_EQ(version.output, "QXMcust " QXM_VERSION "\n");
@@ -139,7 +139,8 @@ TEST(QxmMain, HostErrorsEndWithExitCodeTwo) {
       {{"--home=/nonexistent/qxm"}, "is not a directory"},
       {{homeOption, "--mount=B:/nonexistent/qxm"}, "is not a directory"},
       {{homeOption, "--program=C:\\QX\\QXMCUST.EXE"}, "drive C: is not mounted"},
-      {{homeOption, "--backend=tty"}, "not built yet"},
+      // Standard output is captured here, so there is no terminal either.
+      {{homeOption, "--backend=tty"}, "needs a terminal on standard input and output"},
       {{homeOption, "--keys=/nonexistent/qxm.keys"}, "--keys: cannot read"},
       {{homeOption, "--keys-text=NOSUCHKEY"}, "NOSUCHKEY"},
       {{homeOption}, "--backend=headless"},

@@ -49,7 +49,7 @@ TEST(DefinitionFile, ReadsColoursLineColourAndBeep) {
   Definition = DefinitionValues{};
 }
 
-TEST(Environment, GetEnvValueMatchesThePrefixAndSkipsBlanksAroundTheEqualsSign) {
+TEST(Environment, GetEnvValueMatchesTheWholeNameAndSkipsBlanksAroundTheEqualsSign) {
   std::string longValue(200, 'p');
   std::string longEntry = "LONG=" + longValue;
   // A host directory deep enough that its path passes 127 bytes.
@@ -73,7 +73,9 @@ TEST(Environment, GetEnvValueMatchesThePrefixAndSkipsBlanksAroundTheEqualsSign) 
   } cases[] = {
       {"QXDEF", 1, "A:\\QX\\QX.DEF  "},  // the first match wins; trailing blanks stay
       {"PATH", 1, "A:\\BIN"},
-      {"QXM_DAT", 1, "A=C:\\X"},  // only the name's length is compared
+      {"QXM_DAT", 0, "untouched"},  // QXM_DATA is another variable
+      {"QXM_DATA", 1, "C:\\X"},
+      {"QXDE", 0, "untouched"},
       {"EMPTY", 1, ""},
       {"qxdef", 0, "untouched"},
       {"MISSING", 0, "untouched"},

@@ -151,6 +151,25 @@ TEST_F(UiTest, PollMouseMovesThePointerImageToTheDriversPosition) {
   EXPECT_GT(drawn, 0);
 }
 
+// A dialog closed with the pointer on show over it, then the work area cleared: the pointer must
+// not keep the dialog's pixels under itself, or moving it paints a patch of the dialog back.
+TEST_F(UiTest, ClearingTheWorkAreaLeavesNoTraceOfWhatLayUnderThePointer) {
+  Ui.mouseActive = 1;
+  Ui.pointerColour = 12;
+  MouseSetPos(150, 245);
+  RefreshMousePointer();
+  HideMousePointer();
+  FillBox(0, 50, 623, 366, 11);  // a dialog's panel
+  ShowMousePointer();
+  ClearWorkArea();
+  MouseSetPos(400, 200);
+  EXPECT_EQ(PollMouse(1), 0);
+  int trace = 0;
+  for (int y = 240; y < 265; ++y)
+    for (int x = 145; x < 170; ++x) trace += Pixel(x, y) != 0;
+  EXPECT_EQ(trace, 0);
+}
+
 // ---- lists, rows and prompts --------------------------------------------------------------------
 
 TEST_F(UiTest, BatchListShowsItsFepEntryOnlyWhenTheDataHasAnFepSection) {

@@ -1,0 +1,320 @@
+// The terminal backend's pure halves: the picture of the model (characters, widths, colours,
+// attribute effects), the painter's changed-cell output, and terminal bytes to PC-98 keys.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <memory>
+#include <random>
+#include <string>
+
+#include "screen/host/sjis.h"
+#include "screen/host/tty_keys.h"
+#include "screen/host/tty_screen.h"
+#include "screen/keyboard.h"
+
+namespace qxm {
+namespace {
+
+// The sources are compiled to Shift-JIS: terminal bytes are written as UTF-8 literals.
+std::string U(const char8_t* text) { return reinterpret_cast<const char*>(text); }
+
+// ---- the picture ----------------------------------------------------------------------------
+
+class TtyPictureTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    model_ = std::make_unique<ScreenModel>();
+    picture_ = std::make_unique<TermPicture>();
+  }
+  TextCell& Cell(int col, int row) { return model_->text[(row - 1) * kTextColumns + (col - 1)]; }
+  const TermCell& Shown(int col, int row) const { return picture_->cells[(row - 1) * kTextColumns + (col - 1)]; }
+  void Build(BlinkPhase phase = kVisiblePhase) { BuildTermPicture(*model_, phase, *picture_); }
+  // A double-byte character from its Shift-JIS form, over (col, row) and the cell after it.
+  void PutKanji(int col, int row, const std::string& sjis) {
+    ASSERT_EQ(sjis.size(), 2u);
+    int lead = static_cast<unsigned char>(sjis[0]), second = static_cast<unsigned char>(sjis[1]);
+    lead -= lead >= 0xE0 ? 0xB0 : 0x70;
+    int j1 = lead * 2, j2 = second;
+    if (second >= 0x9F) {
+      j2 -= 0x7E;
+    } else {
+      --j1;
+      j2 -= second >= 0x80 ? 0x20 : 0x1F;
+    }
+    Cell(col, row).code = static_cast<uint16_t>(j2 << 8 | (j1 - 0x20));
+    Cell(col + 1, row).code = static_cast<uint16_t>(Cell(col, row).code | 0x8000);
+  }
+  std::unique_ptr<ScreenModel> model_;
+  std::unique_ptr<TermPicture> picture_;
+};
+
+TEST_F(TtyPictureTest, CellsShowTheirCharactersInTheWidthsTerminalsGiveThem) {
+  Cell(1, 1).code = 'A';
+  Cell(2, 1).code = 0xB1;  // half-width katakana A
+  Cell(3, 1).code = 0x96;  // a graphic symbol: a vertical bar
+  PutKanji(5, 1, "日");
+  PutKanji(8, 1, "○");   // ambiguous width in Unicode
+  PutKanji(11, 1, "本");
+  Cell(12, 1).code = 'x';  // the right half overwritten: half a character is left
+  Cell(20, 1).code = 0x8000 | Cell(5, 1).code;  // a right half alone
+  Build();
+  const struct {
+    int col;
+    const char* text;
+    CellWidth width;
+  } cases[] = {
+      {1, "A", CellWidth::kNarrow},        {2, "ｱ", CellWidth::kNarrow},     {3, "│", CellWidth::kUnsure},
+      {5, "日", CellWidth::kWide},          {6, "", CellWidth::kCovered},    {8, "○", CellWidth::kWideUnsure},
+      {9, "", CellWidth::kCovered},        {11, "?", CellWidth::kNarrow},   {12, "x", CellWidth::kNarrow},
+      {20, "?", CellWidth::kNarrow},       {30, " ", CellWidth::kNarrow},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(Shown(c.col, 1).text, SjisToUtf8(c.text)) << "column " << c.col;
+    EXPECT_EQ(Shown(c.col, 1).width, c.width) << "column " << c.col;
+  }
+}
+
+TEST_F(TtyPictureTest, AttributesAndTheGraphicsUnderneathGiveTheColours) {
+  model_->graphicsOn = true;
+  model_->sixteenColour = true;
+  model_->palette[5][0] = 15;  // entry 5: red 15, green 0, blue 3
+  model_->palette[5][2] = 3;
+  // Cell (1, 1): 9 of its 16 lines in entry 5, the rest in entry 0: entry 5 covers most.
+  for (int y = 0; y < 9; ++y)
+    for (int x = 0; x < 8; ++x) model_->pages[0][y * kGraphicsWidth + x] = 5;
+  // Cell (2, 1): 7 lines only, so entry 0 covers most.
+  for (int y = 0; y < 7; ++y)
+    for (int x = 8; x < 16; ++x) model_->pages[0][y * kGraphicsWidth + x] = 5;
+  const FramePixel entry5 = 0xFF0033, entry0 = 0x000000;
+  constexpr uint8_t kGreenVisible = 0x81, kYellowVisible = 0xC1;
+  const struct {
+    int col;
+    uint8_t attr;
+    const char* text;
+    FramePixel fg, bg;
+    bool underline;
+    BlinkPhase phase;
+  } cases[] = {
+      {1, kGreenVisible, "A", 0x00FF00, entry5, false, kVisiblePhase},
+      {2, kGreenVisible, "A", 0x00FF00, entry0, false, kVisiblePhase},
+      {1, kYellowVisible | 0x04, "A", entry5, 0xFFFF00, false, kVisiblePhase},   // reverse
+      {1, kYellowVisible | 0x08, "A", 0xFFFF00, entry5, true, kVisiblePhase},    // underline
+      {1, kYellowVisible & ~1, " ", entry5, entry5, false, kVisiblePhase},       // secret
+      {1, (kYellowVisible & ~1) | 0x04, " ", entry5, entry5, false, kVisiblePhase},  // secret, reversed
+      {1, kYellowVisible | 0x02, "A", 0xFFFF00, entry5, false, kVisiblePhase},   // blink, shown
+      {1, kYellowVisible | 0x02, " ", 0xFFFF00, entry5, false, BlinkPhase{false, true}},  // blink, hidden
+      {1, kYellowVisible | 0x06, " ", entry5, 0xFFFF00, false, BlinkPhase{false, true}},  // and reversed
+  };
+  for (const auto& c : cases) {
+    Cell(c.col, 1) = TextCell{'A', c.attr};
+    Build(c.phase);
+    const TermCell& cell = Shown(c.col, 1);
+    EXPECT_STREQ(cell.text, c.text) << std::hex << int(c.attr);
+    EXPECT_EQ(cell.fg, c.fg) << std::hex << int(c.attr);
+    EXPECT_EQ(cell.bg, c.bg) << std::hex << int(c.attr);
+    EXPECT_EQ(cell.underline, c.underline) << std::hex << int(c.attr);
+    Cell(c.col, 1) = TextCell{};
+  }
+  Build();
+  EXPECT_FALSE(picture_->anyBlink);
+  model_->graphicsOn = false;
+  Build();
+  EXPECT_EQ(Shown(1, 1).bg, 0u) << "with the graphics display off nothing is behind the text";
+}
+
+TEST(TtyColour, NearestOf256KeepsHues) {
+  const struct {
+    FramePixel colour;
+    int index;
+  } cases[] = {
+      {0x000000, 16}, {0xFFFFFF, 231}, {0xFF0000, 196}, {0x00FF00, 46}, {0x0000FF, 21},
+      {0x222255, 17},   // dark blue stays blue rather than the nearer grey
+      {0x808080, 244},  // a grey takes the grey ramp
+      {0x111111, 233},
+  };
+  for (const auto& c : cases) EXPECT_EQ(Nearest256Colour(c.colour), c.index) << std::hex << c.colour;
+}
+
+// ---- the painter ----------------------------------------------------------------------------
+
+TEST_F(TtyPictureTest, PainterSendsOnlyWhatChanged) {
+  TermPainter painter(true);
+  Cell(1, 1) = TextCell{'Q', 0xE1};
+  Build();
+  std::string first;
+  painter.Paint(*picture_, first);
+  EXPECT_NE(first.find("\x1b[1;1H"), std::string::npos);
+  EXPECT_NE(first.find("\x1b[25;1H"), std::string::npos) << "the first picture is sent whole";
+  EXPECT_NE(first.find("38;2;255;255;255"), std::string::npos) << "24-bit colour";
+
+  std::string again;
+  painter.Paint(*picture_, again);
+  EXPECT_EQ(again, "") << "an unchanged picture costs nothing";
+
+  Cell(40, 10) = TextCell{'Z', 0x41};  // red
+  PutKanji(50, 12, "○");  // Shift-JIS here
+  Build();
+  std::string changed;
+  painter.Paint(*picture_, changed);
+  EXPECT_NE(changed.find("\x1b[10;40HZ"), std::string::npos);
+  // The ambiguous character: its right cell blanked first, then the character in the left.
+  EXPECT_NE(changed.find("\x1b[12;51H \x1b[12;50H" + U(u8"○")), std::string::npos) << changed;
+  EXPECT_EQ(changed.find("\x1b[1;1H"), std::string::npos) << "cells that stayed are not sent";
+
+  TermPainter cube(false);
+  std::string indexed;
+  cube.Paint(*picture_, indexed);
+  EXPECT_NE(indexed.find("38;5;196"), std::string::npos) << "red as the nearest of 256";
+  EXPECT_EQ(indexed.find("38;2;"), std::string::npos);
+}
+
+// ---- input ----------------------------------------------------------------------------------
+
+// Terminal bytes as the backend reads them: through the filter into libtermkey, the input then
+// quiet (a lone ESC is the ESC key).
+struct Keys {
+  Keys() : termkey(OpenTermKey(-1, "xterm-256color")) {}
+  ~Keys() {
+    if (termkey) termkey_destroy(termkey);
+  }
+  std::vector<TtyInput> Read(const std::string& bytes) {
+    std::string filtered;
+    filter.Filter(bytes.data(), bytes.size(), filtered);
+    filter.Flush(filtered);
+    std::vector<TtyInput> inputs;
+    TermKeyKey key;
+    size_t at = 0;
+    while (at < filtered.size()) {
+      const size_t pushed = termkey_push_bytes(termkey, filtered.data() + at, filtered.size() - at);
+      if (pushed == 0 || pushed == static_cast<size_t>(-1)) break;
+      at += pushed;
+      while (termkey_getkey(termkey, &key) == TERMKEY_RES_KEY) inputs.push_back(TranslateTermKey(termkey, key));
+    }
+    EXPECT_EQ(at, filtered.size()) << "libtermkey took every byte the filter handed on";
+    EXPECT_NE(termkey_getkey(termkey, &key), TERMKEY_RES_AGAIN) << "and waits for nothing more";
+    return inputs;
+  }
+  TermKey* termkey;
+  TermInputFilter filter;
+};
+
+TEST(TtyKeys, TerminalKeysBecomeTheKeysOfTheMapping) {
+  Keys keys;
+  ASSERT_NE(keys.termkey, nullptr);
+  const struct {
+    const char* bytes;
+    KeyCode key;
+    int flags;
+  } cases[] = {
+      {"\x1b", keys::kEsc, 0},           {"\r", keys::kReturn, 0},        {"\t", keys::kTab, 0},
+      {"\x7f", keys::kBackspace, 0},     {"\x08", keys::kBackspace, 0},   {" ", keys::kSpace, 0},
+      {"\x1b[3~", keys::kDel, 0},        {"\x1b[2~", keys::kIns, 0},      {"\x1b[A", keys::kUp, 0},
+      {"\x1b[B", keys::kDown, 0},        {"\x1b[D", keys::kLeft, 0},      {"\x1b[C", keys::kRight, 0},
+      {"\x1b[H", keys::kHome, 0},        {"\x1b[1~", keys::kHome, 0},     {"\x1b[F", keys::kHelp, 0},
+      {"\x1b[4~", keys::kHelp, 0},       {"\x1b[6~", keys::kRollUp, 0},   {"\x1b[5~", keys::kRollDown, 0},
+      {"\x1b[1;2D", keys::kLeft, kShiftFlag},
+      {"\x1bOP", keys::kF1, 0},          {"\x1b[21~", 0x6B00, 0},          // F10
+      {"\x1b[1;2P", keys::kShiftF1, kShiftFlag},  {"\x1b[15;5~", 0x9600, kCtrlFlag},  // CTRL+F5
+      {"y", 0x1579, 0},                  {"Y", 0x1559, 0},                 {"=", 0x0B3D, 0},
+      {"3", 0x0333, 0},                  {"\\", 0x0D5C, 0},               {"\xc2\xa5", 0x0D5C, 0},  // a yen sign
+      {"\x19", keys::kCtrlY, kCtrlFlag}, {"\x0e", keys::kCtrlN, kCtrlFlag},
+      {"\x1bq", 0x1071, kGrphFlag},      {"\xef\xbd\xb1", 0x03B1, 0},  // half-width A: the kana of key 3
+  };
+  for (const auto& c : cases) {
+    const std::vector<TtyInput> inputs = keys.Read(c.bytes);
+    ASSERT_EQ(inputs.size(), 1u) << "bytes " << ::testing::PrintToString(std::string(c.bytes));
+    EXPECT_EQ(inputs[0].kind, TtyInput::kKey) << ::testing::PrintToString(std::string(c.bytes));
+    EXPECT_EQ(inputs[0].key, c.key) << std::hex << ::testing::PrintToString(std::string(c.bytes));
+    EXPECT_EQ(inputs[0].flags, c.flags) << ::testing::PrintToString(std::string(c.bytes));
+  }
+}
+
+TEST(TtyKeys, TextMouseAndPasteMarks) {
+  Keys keys;
+  std::vector<TtyInput> in = keys.Read(U(u8"日本") + "\x1b[<0;10;5M\x1b[<0;10;5m\x1b[<35;11;6M\x1b[<2;3;4M\x1b[200~\x1b[201~");
+  ASSERT_EQ(in.size(), 8u);
+  EXPECT_EQ(in[0].kind, TtyInput::kText);
+  EXPECT_EQ(in[0].text, U(u8"日"));
+  EXPECT_EQ(in[1].text, U(u8"本"));
+  EXPECT_EQ(in[2].kind, TtyInput::kMouse);
+  EXPECT_EQ(in[2].mouse, TERMKEY_MOUSE_PRESS);
+  EXPECT_EQ(in[2].button, 1);
+  EXPECT_EQ(in[2].col, 10);
+  EXPECT_EQ(in[2].row, 5);
+  EXPECT_EQ(in[3].mouse, TERMKEY_MOUSE_RELEASE);
+  EXPECT_EQ(in[3].button, 1);
+  EXPECT_EQ(in[4].mouse, TERMKEY_MOUSE_RELEASE) << "motion with no button down";
+  EXPECT_EQ(in[4].button, 0);
+  EXPECT_EQ(in[5].button, 3);
+  EXPECT_EQ(in[5].row, 4);
+  EXPECT_EQ(in[6].kind, TtyInput::kPasteStart);
+  EXPECT_EQ(in[7].kind, TtyInput::kPasteEnd);
+}
+
+TEST(TtyKeys, FilterHandsOnWholeSequencesOnly) {
+  const struct {
+    const char* bytes;
+    const char* passed;
+  } cases[] = {
+      {"a\x1b[A", "a\x1b[A"},                       // a key's sequence
+      {"\x1b[<0;10;5M", "\x1b[<0;10;5M"},           // an SGR mouse report
+      {"\x1b[\"F" "b", "b"},                           // an intermediate byte: libtermkey crashes on it
+      {"\x9b" "1;2D", "\x1b[1;2D"},                    // an 8-bit CSI as ESC [
+      {"\x1b[M !!c", "c"},                            // the old mouse report, its raw bytes too
+      {"\x1b[98M" "c", "c"},                           // and its other forms
+      {"\x1b\x1b[A", "\x1b[27u\x1b[A"},               // ESC, then a key: ESC in its unjoinable form
+      {"\x1bx", "\x1bx"},                              // ALT+x
+      {"\x1bOP", "\x1bOP"},                            // SS3
+      {"\x1bPq\x1b\\" "a", "a"},                       // a device string (DCS) goes whole
+      {"\x1b]0;x\x07" "b", "b"},                         // and an OSC to its BEL
+      {"\x1b]0;x", ""},                                  // or to the quiet
+      {"\x1b", "\x1b[27u"},                             // a lone ESC
+      {"\xe3\x81\x82", "\xe3\x81\x82"},                 // a whole UTF-8 character
+      {"\xe3\x81[A", "[A"},                            // a cut one goes, and joins nothing
+      {"\x1b\x9f[A", "\x1b[A"},                        // a C1 byte drops out before anything sees it
+      {"\x1b[1;2\x01A", ""},                            // a control byte inside a sequence
+  };
+  for (const auto& c : cases) {
+    TermInputFilter filter;
+    std::string out;
+    filter.Filter(c.bytes, std::strlen(c.bytes), out);
+    filter.Flush(out);
+    EXPECT_EQ(out, c.passed) << ::testing::PrintToString(std::string(c.bytes));
+  }
+}
+
+TEST(TtyKeys, BytesNoTerminalShouldSendGiveNothingOrPlainKeys) {
+  Keys keys;
+  const struct {
+    const char* bytes;
+    size_t keys;  // keys given, the plain 'a' after the bad bytes among them
+  } cases[] = {
+      {"\xff" "a", 1},         {"\xc3(" "a", 2},        {"\xe3\x81" "a", 1},  // invalid UTF-8
+      {"\x1b[99;99X" "a", 1},  {"\x1b[123~" "a", 1},    {"\x1b[?1;2c" "a", 1},  // unknown sequences, a reply
+      {"\x1b[24~" "a", 1},     {"\x1b[1;5Z" "a", 2},    {"\x01\x1f" "a", 3},  // F12, CTRL+SHIFT+TAB, CTRL+A and CTRL+_
+  };
+  for (const auto& c : cases) {
+    size_t plain = 0;
+    for (const TtyInput& input : keys.Read(c.bytes)) {
+      EXPECT_NE(input.kind, TtyInput::kText) << ::testing::PrintToString(std::string(c.bytes));
+      if (input.kind == TtyInput::kKey) ++plain;
+    }
+    EXPECT_EQ(plain, c.keys) << ::testing::PrintToString(std::string(c.bytes));
+  }
+  // A long stream of noise: every key it gives is one of the PC-98's, every text valid UTF-8
+  // with a Shift-JIS form or dropped later, and it ends.
+  std::mt19937 random(13);
+  std::string noise;
+  for (int i = 0; i < 10000; ++i) noise += static_cast<char>(random() % 3 == 0 ? 0x1B : random() & 0xFF);
+  size_t count = 0;
+  for (const TtyInput& input : keys.Read(noise)) {
+    ++count;
+    if (input.kind == TtyInput::kText) {
+      EXPECT_FALSE(SjisToUtf8(Utf8ToSjis(input.text)).empty());
+    }
+  }
+  EXPECT_GT(count, 0u);
+}
+
+}  // namespace
+}  // namespace qxm

@@ -1,0 +1,195 @@
+// The save into a disk image under a failure of each host call in turn: the image stays byte for
+// byte as it was, the failure is on the screen, the edits stay in the store, and the next try
+// saves as if the failed one had never happened.
+#include <gtest/gtest.h>
+#include <stdlib.h>
+
+#include <cerrno>
+#include <filesystem>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "../../e2e/pc98_images.h"
+#include "screen/host/backend.h"
+#include "screen/host/backends.h"
+#include "screen/keyboard.h"
+#include "screen/model.h"
+#include "screen/services.h"
+#include "shell/rewrite_prompt.h"
+#include "shell/shell_state.h"
+#include "store/file_ops.h"
+#include "store/text_store.h"
+#include "ui/ui_state.h"
+
+namespace qxm {
+namespace {
+
+namespace fs = std::filesystem;
+
+class ScriptedKeys final : public Backend {
+ public:
+  void InputDemand() override {
+    if (++emptyDemands > 1000) throw std::runtime_error("the prompt is still waiting for a key");
+  }
+  int emptyDemands = 0;
+};
+
+struct FaultPlan {
+  int failAt = 0;  // the call that fails (0: none)
+  int calls = 0;
+} plan;
+
+bool Fault() { return ++plan.calls == plan.failAt; }
+
+const FileOps& Host() { return HostFileOps(); }
+
+// Every call of the table counts; the failing one answers EIO (a write after half its bytes).
+const FileOps kFaultyOps = {
+    [](const std::string& path, int mode, int& fd) { return Fault() ? (fd = -1, EIO) : Host().createExclusive(path, mode, fd); },
+    [](int fd, const void* bytes, size_t count) {
+      if (!Fault()) return Host().write(fd, bytes, count);
+      (void)Host().write(fd, bytes, count / 2);
+      return EIO;
+    },
+    [](int fd) { return Fault() ? EIO : Host().sync(fd); },
+    [](int fd) {
+      const int error = Host().close(fd);
+      return Fault() ? EIO : error;
+    },
+    [](const std::string& from, const std::string& to) { return Fault() ? EIO : Host().rename(from, to); },
+    [](const std::string& path) { return Fault() ? EIO : Host().remove(path); },
+    [](const std::string& from, const std::string& to) { return Fault() ? EIO : Host().link(from, to); },
+    [](const std::string& path, FileStatus& status) { return Fault() ? EIO : Host().status(path, status); },
+    [](const std::string& path, std::string& resolved) { return Fault() ? EIO : Host().resolve(path, resolved); },
+    [](int fd, unsigned mode) { return Fault() ? EIO : Host().changeMode(fd, mode); },
+    [](const std::string& path) { return Fault() ? EIO : Host().checkWritable(path); },
+    [](const std::string& path, int& fd) { return Fault() ? (fd = -1, EIO) : Host().openRead(path, fd); },
+    [](int fd, void* bytes, size_t capacity, size_t& got) {
+      return Fault() ? (got = 0, EIO) : Host().read(fd, bytes, capacity, got);
+    },
+    [](const std::string& directory) { return Fault() ? EIO : Host().syncDirectory(directory); },
+    [](int fromFd, int toFd) { return Fault() ? EIO : Host().copyContent(fromFd, toFd); },
+    [](int fd, const void* bytes, size_t count, unsigned long long offset) {
+      return Fault() ? EIO : Host().writeAt(fd, bytes, count, offset);
+    },
+    [](const std::vector<std::string>& arguments, const std::vector<std::string>& environment, std::string& output,
+       std::string& errors) {
+      // A tool that fails has done its work on the copy, or part of it: it runs, then fails.
+      const int error = Host().runTool(arguments, environment, output, errors);
+      return Fault() ? EIO : error;
+    },
+};
+
+const std::string kOldText = "DATA_BACK:+\r\nOLD:1\r\n";
+const std::string kOldBak = "OLDER BACKUP\r\n";
+const std::string kNewText = "DATA_BACK:+\r\nNEW:2\r\n";
+
+class ImageSave : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    std::string pattern = (fs::temp_directory_path() / "qxm-image-save-XXXXXX").string();
+    ASSERT_NE(mkdtemp(pattern.data()), nullptr);
+    dir = pattern;
+    fs::create_directories(dir / "disk");
+    floppy = pc98::Floppy2hd(dir, {{"QXMENU.DAT", kOldText}, {"QXMENU.BAK", kOldBak}});
+    ASSERT_FALSE(floppy.empty());
+    Ui.mouseActive = 0;
+    InstallBackend(&keys);
+  }
+  void TearDown() override {
+    InstallBackend(nullptr);
+    ResetFileOps();
+    ResetDrives();
+    if (!HasFailure()) fs::remove_all(dir);
+  }
+  // Mounts a fresh image as A: with the data file loaded and edited, as the editor has it when
+  // the rewrite prompt appears.
+  void Open(const fs::path& image, const std::string& bytes) {
+    pc98::WriteFile(image, bytes);
+    fs::permissions(image, fs::perms(0604));
+    ResetDrives();
+    std::string error;
+    ASSERT_TRUE(MountImage('A', image.string(), error)) << error;
+    ShellState = ShellStateRec{};
+    ShellState.dataHostPath = ResolveDosPath("A:\\QXMENU.DAT", false);
+    ShellState.bakHostPath = ResolveDosPath("A:\\QXMENU.BAK", true);
+    ASSERT_FALSE(ShellState.dataHostPath.empty());
+    ASSERT_TRUE(SetDataText(kNewText));
+    backupOn = 1;
+    ResetKeyboardModel();
+    ResetScreenModel();
+  }
+  int Answer(const std::vector<KeyCode>& posted) {
+    for (KeyCode key : posted) PostKey(key);
+    return ConfirmRewrite();
+  }
+  std::vector<std::string> Strays(const fs::path& image) {
+    std::vector<std::string> strays;
+    for (const auto& entry : fs::directory_iterator(image.parent_path()))
+      if (entry.path() != image) strays.push_back(entry.path().filename().string());
+    return strays;
+  }
+  ScriptedKeys keys;
+  fs::path dir;
+  std::string floppy;
+};
+
+TEST_F(ImageSave, AFailureOfAnyCallLeavesTheImageAsItWas) {
+  const struct {
+    const char* name;
+    const char* fileName;
+    std::string bytes;
+    std::string (*sectors)(const std::string& image);
+  } formats[] = {
+      {"raw floppy", "game.hdm", floppy, [](const std::string& image) { return image; }},
+      {"D88, written back sector by sector", "game.d88", pc98::D88(floppy), pc98::D88Sectors},
+  };
+  for (const auto& format : formats) {
+    SCOPED_TRACE(format.name);
+    fs::remove_all(dir / "disk");
+    fs::create_directories(dir / "disk");
+    const fs::path image = dir / "disk" / format.fileName;
+    const fs::path volume = dir / "volume.img";
+    auto read = [&](const char* name) {
+      pc98::WriteFile(volume, format.sectors(pc98::ReadFile(image)));
+      std::string bytes;
+      EXPECT_TRUE(pc98::ReadFromImage(volume, 0, name, bytes)) << name;
+      return bytes;
+    };
+    int failures = 0;
+    for (int n = 1;; ++n) {
+      SCOPED_TRACE("call " + std::to_string(n) + " fails");
+      Open(image, format.bytes);
+      plan = FaultPlan{n, 0};
+      SetFileOps(kFaultyOps);
+      const int result = Answer({0x1559, 0x3420});  // Y, then a key to close a message
+      ResetFileOps();
+      if (result == 1) {
+        // The save went through: no call failed, or only one whose failure changes nothing
+        // (a directory that cannot be synced after the rename).
+        EXPECT_EQ(read("QXMENU.DAT"), kNewText);
+        EXPECT_EQ(read("QXMENU.BAK"), kOldText);
+        if (plan.calls < n) break;
+        continue;
+      }
+      ++failures;
+      EXPECT_TRUE(pc98::ReadFile(image) == format.bytes) << "the image changed";
+      EXPECT_EQ(fs::status(image).permissions() & fs::perms::all, fs::perms(0604));
+      EXPECT_TRUE(Strays(image).empty()) << Strays(image).front();
+      EXPECT_EQ(DataText(), kNewText);
+      // The next try saves as if the failed one had not happened: the BAK is the old data file.
+      ResetKeyboardModel();
+      EXPECT_EQ(Answer({0x1559}), 1);
+      EXPECT_EQ(read("QXMENU.DAT"), kNewText);
+      EXPECT_EQ(read("QXMENU.BAK"), kOldText);
+      pc98::WriteFile(volume, format.sectors(pc98::ReadFile(image)));
+      EXPECT_TRUE(pc98::FsckClean(volume, 0, fs::file_size(volume)));
+      if (HasFailure()) break;
+    }
+    EXPECT_GT(failures, 10);
+  }
+}
+
+}  // namespace
+}  // namespace qxm
