@@ -2,18 +2,28 @@
 BUILD   ?= build
 JOBS    ?= $(shell nproc 2>/dev/null || echo 2)
 PACKAGES = cmake g++ make pkg-config libsdl2-dev libpng-dev libgtest-dev libgmock-dev \
-           libbenchmark-dev unifont mtools dosfstools libtermkey-dev tmux
+           libbenchmark-dev unifont mtools dosfstools libtermkey-dev tmux \
+           groff-base
 # make fuzz needs clang and its runtime libraries (libFuzzer, the sanitizers) besides.
 FUZZ_PACKAGES = clang libclang-rt-dev
 # Only for make bench (the round trip is timed against vim); CI never installs it.
 BENCH_PACKAGES = vim-nox
 SUDO     = $(shell [ "$$(id -u)" = 0 ] || echo sudo)
 
+# make install: the program to PREFIX/bin, its window module to PREFIX/lib/qxmcust (where the
+# program looks for it, ../lib/qxmcust from its own directory), the manual page to
+# PREFIX/share/man/man1; DESTDIR is put before every path (for packaging).
+PREFIX  ?= /usr/local
+DESTDIR ?=
+BINDIR   = $(DESTDIR)$(PREFIX)/bin
+MODDIR   = $(DESTDIR)$(PREFIX)/lib/qxmcust
+MANDIR   = $(DESTDIR)$(PREFIX)/share/man/man1
+
 SANITIZE_BUILD ?= build-sanitize
 FUZZ_BUILD   ?= build-fuzz
 FUZZ_SECONDS ?= 60
 
-.PHONY: build run test test-sanitize fuzz bench deps fuzz-deps clean
+.PHONY: build run test test-sanitize fuzz bench deps fuzz-deps clean install install-files uninstall
 
 deps fuzz-deps:
 	@missing=""; for p in $(PACKAGES) $(if $(filter fuzz-deps,$@),$(FUZZ_PACKAGES)); do \
@@ -63,6 +73,21 @@ bench: build
 	  $(SUDO) env DEBIAN_FRONTEND=noninteractive apt-get install -y -q $(BENCH_PACKAGES) || \
 	  echo "cannot install $(BENCH_PACKAGES): the round trip against vim is skipped"; }
 	bench/run.sh $(BUILD)
+
+install: build
+	@$(MAKE) --no-print-directory install-files
+
+# The files of a finished build, without building (the install test uses it).
+install-files:
+	install -d $(BINDIR) $(MANDIR)
+	install -m 755 -s $(BUILD)/qxmcust $(BINDIR)/qxmcust
+	if [ -f $(BUILD)/qxmcust-sdl.so ]; then \
+	  install -d $(MODDIR) && install -m 644 -s $(BUILD)/qxmcust-sdl.so $(MODDIR)/qxmcust-sdl.so; fi
+	install -m 644 doc/qxmcust.1 $(MANDIR)/qxmcust.1
+
+uninstall:
+	rm -f $(BINDIR)/qxmcust $(MODDIR)/qxmcust-sdl.so $(MANDIR)/qxmcust.1
+	if [ -d $(MODDIR) ]; then rmdir --ignore-fail-on-non-empty $(MODDIR); fi
 
 clean:
 	rm -rf $(BUILD) $(SANITIZE_BUILD) $(FUZZ_BUILD)

@@ -199,7 +199,10 @@ std::string UsageText() {
       "Environment: QXM_DAT (data file), QXDEF (QX.DEF); DOS paths or host paths.\n"
       "Exit codes: 0 normal end; 255 the data file could not be read or is too large,\n"
       "or a front-end-processor block has no end line; 2 a usage error, no display\n"
-      "for the window, or a disk image that cannot be used; 3 the key script ran out while the program waited for input.\n";
+      "for the window, a terminal smaller than 80 x 25, or a disk image that cannot be\n"
+      "used; 3 the key script ran out while the program waited for input.\n"
+      "\n"
+      "The manual has the keys, key scripts and more: man qxmcust\n";
 }
 
 }  // namespace qxm
