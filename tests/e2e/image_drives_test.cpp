@@ -11,6 +11,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -210,6 +211,100 @@ TEST_F(ImageDrives, EachFormatIsReadAndSavedInPlace) {
     fs::remove_all(work);
     fs::remove(volume);
   }
+}
+
+// Cases of the directory drive run again with their disk in a floppy image: the same keys give
+// the same exit code, the same screens and the same files, read back out of the image.
+TEST_F(ImageDrives, DirectoryCasesGiveTheSameResultsOnAnImage) {
+  const fs::path cases = QXM_E2E_DIR;
+  auto diskBytes = [](const fs::path& file, std::string& name) {
+    name = file.filename().string();
+    const std::string bytes = pc98::ReadFile(file);
+    if (file.extension() == ".raw") {
+      name = file.stem().string();
+      return bytes;
+    }
+    return qxm::ReadableToDisk(bytes);
+  };
+  auto trimmed = [](std::string text) {
+    while (!text.empty() && (text.back() == '\n' || text.back() == '\r')) text.pop_back();
+    return text;
+  };
+  for (const char* name : {"rewrite-yes-writes-back", "start-option-d-lower-case", "main-help-page", "batch-rewrite-yes",
+                           "batch-always-run"}) {
+    SCOPED_TRACE(name);
+    const fs::path dir = cases / name;
+    std::vector<File> files;
+    for (const auto& entry : fs::recursive_directory_iterator(dir / "disk")) {
+      if (!entry.is_regular_file()) continue;
+      std::string fileName;
+      const std::string bytes = diskBytes(entry.path(), fileName);
+      const fs::path relative = fs::relative(entry.path().parent_path(), dir / "disk") / fileName;
+      files.push_back({relative.lexically_normal().string(), bytes});
+    }
+    const fs::path work = tmp / "build";
+    fs::create_directories(work);
+    const std::string floppy = pc98::Floppy2hd(work, files);
+    ASSERT_FALSE(floppy.empty());
+    const fs::path image = tmp / "disks" / "case.hdm";
+    fs::create_directories(image.parent_path());
+    pc98::WriteFile(image, floppy);
+    fs::remove_all(tmp / "snaps");
+    fs::create_directories(tmp / "snaps");
+
+    std::vector<std::string> arguments = {"--home=" + image.string(), "--keys=" + (dir / "keys").string(),
+                                          "--snap-dir=" + (tmp / "snaps").string()};
+    std::istringstream extra(pc98::ReadFile(dir / "args"));
+    for (std::string argument; extra >> argument;) arguments.push_back(argument);
+    const RunResult run = RunProgram(tmp, arguments);
+    EXPECT_EQ(run.exitCode, std::stoi(pc98::ReadFile(dir / "expect" / "exit"))) << run.err;
+
+    if (fs::exists(dir / "expect" / "files")) {
+      for (const auto& entry : fs::recursive_directory_iterator(dir / "expect" / "files")) {
+        if (!entry.is_regular_file()) continue;
+        std::string fileName, actual;
+        const std::string expected = diskBytes(entry.path(), fileName);
+        const fs::path relative = fs::relative(entry.path().parent_path(), dir / "expect" / "files") / fileName;
+        EXPECT_TRUE(pc98::ReadFromImage(image, 0, relative.lexically_normal().string(), actual)) << relative;
+        EXPECT_EQ(actual, expected) << relative;
+      }
+    }
+    std::istringstream absent(pc98::ReadFile(dir / "expect" / "absent"));
+    for (std::string file; absent >> file;) {
+      std::string ignored;
+      EXPECT_FALSE(pc98::ReadFromImage(image, 0, file, ignored)) << file << " was made";
+    }
+    if (fs::exists(dir / "expect" / "snaps")) {
+      for (const auto& entry : fs::directory_iterator(dir / "expect" / "snaps")) {
+        if (entry.path().extension() != ".txt") continue;
+        EXPECT_EQ(trimmed(pc98::ReadFile(tmp / "snaps" / entry.path().filename())), trimmed(pc98::ReadFile(entry.path())))
+            << entry.path().filename();
+      }
+    }
+    EXPECT_TRUE(pc98::FsckClean(image, 0, floppy.size()));
+    fs::remove_all(tmp / "disks");
+  }
+}
+
+// A file system with no room for the backup: the save fails inside the copy, the image stays as
+// it was, and the message is on the screen with the edits kept.
+TEST_F(ImageDrives, AFullFileSystemLeavesTheImageAsItWas) {
+  const fs::path work = tmp / "build";
+  fs::create_directories(work);
+  // 1221 clusters of 1024 bytes: one for the data file, the rest for the filler.
+  const std::string floppy = pc98::Floppy2hd(work, {{"QXMENU.DAT", kOldData}, {"FILLER.BIN", std::string(1220 * 1024, 'f')}});
+  ASSERT_FALSE(floppy.empty());
+  const fs::path image = tmp / "disks" / "full.hdm";
+  fs::create_directories(image.parent_path());
+  pc98::WriteFile(image, floppy);
+  const RunResult run = RunProgram(tmp, {"--home=" + image.string(), "--snap-dir=" + (tmp / "snaps").string(),
+                                         "--keys-text=B ESC Y SNAP failed SPACE SNAP back ESC N"});
+  EXPECT_EQ(run.exitCode, 0) << run.err;
+  const std::string failed = pc98::ReadFile(tmp / "snaps" / "failed.txt");
+  EXPECT_NE(failed.find(qxm::SjisToUtf8("ディスクイメージが更新できません！")), std::string::npos) << failed;
+  EXPECT_NE(pc98::ReadFile(tmp / "snaps" / "back.txt").find("BackUp:ON"), std::string::npos);
+  EXPECT_TRUE(pc98::ReadFile(image) == floppy) << "the image changed";
+  EXPECT_TRUE(Strays(image).empty());
 }
 
 // A folder with a Shift-JIS name, as a PC-98 made it, is found from the DOS path in /D.

@@ -162,7 +162,12 @@ std::string FirstLine(const std::string& text) {
 // directories ending in "/". An empty file system makes the bare listing fail.
 bool ListTree(ImageDrive& drive, std::string& error) {
   std::string output, errors;
-  if (RunTool(drive, {"mdir", "-i", drive.Target(), "-/", "-b", "-a", "::"}, output, errors) != 0) {
+  const int listed = RunTool(drive, {"mdir", "-i", drive.Target(), "-/", "-b", "-a", "::"}, output, errors);
+  if (listed == ENOENT) {
+    error = "opening a disk image takes mtools, which is not installed (Debian package mtools)";
+    return false;
+  }
+  if (listed != 0) {
     std::string ignored;
     if (RunTool(drive, {"mdir", "-i", drive.Target(), "-a", "::"}, ignored, errors) != 0) {
       error = "mtools cannot read its file system: " + FirstLine(errors);
