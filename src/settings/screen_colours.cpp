@@ -212,7 +212,7 @@ bool ConfirmDelete() {
 }
 
 void SelectPaletteSet() {
-  static PaletteSets sets;
+  PaletteSets sets;
   if (LoadPaletteSets(sets) < 0) return;
   if (rememberedSet >= sets.count) rememberedSet = sets.count - 1;
   if (rememberedSet < 0) rememberedSet = 0;
