@@ -134,6 +134,7 @@ void RunListPage(ManagerList list, int& cursor, int& top) {
   const int window = Scrolls(page) ? kWindowRows : spec.entries;
   if (cursor < 0 || cursor >= spec.entries) cursor = 0;
   if (top < 0 || top > spec.entries - window || cursor < top || cursor >= top + window) top = 0;
+  if (cursor >= top + window) cursor = top;
   int field = 0;
   DrawListPage(page, slots, top);
   for (;;) {
