@@ -1,8 +1,6 @@
 // The batch settings submenu and its pages (the temporary batch, the commands every batch run
 // carries); opened from the main screen's settings list. The FEP registration, its third entry,
 // has a file of its own.
-#include <cstring>
-
 #include "screen/keyboard.h"
 #include "settings/page.h"
 #include "settings/settings_screens.h"
@@ -18,27 +16,14 @@ namespace {
 
 // ---- the temporary batch: four live values --------------------------------------------------------
 
+// A name in a value box at column 65, edited there; reachable only while the method is on.
 constexpr PageItem BatchName(const char* key, const char* label, int row) {
-  PageItem item;
-  item.key = key;
-  item.label = label;
-  item.kind = ValueKind::kString;
-  item.row = row;
-  item.maximum = 13;
-  item.readLimit = 12;
-  item.onlyWhileYes = 0;
-  return item;
-}
-
-constexpr PageItem TempBatchSwitch() {
-  PageItem item;
-  item.key = "TMP_BATCH:";
-  item.label = "テンポラリバッチ方式を使用するか";
-  return item;
+  return {.key = key, .label = label, .kind = ValueKind::kString, .row = row, .maximum = 13,
+          .onlyWhileYes = 0, .readLimit = 12};
 }
 
 constexpr PageItem kTempBatchItems[] = {
-    TempBatchSwitch(),
+    {.key = "TMP_BATCH:", .label = "テンポラリバッチ方式を使用するか"},
     BatchName("TMP_BAT_DRIVE:", "テンポラリバッチ用ドライブ", 10),
     BatchName("TMP_BAT_NAME:", "テンポラリバッチ名", 12),
     BatchName("BAT_NAME:", "基本バッチ名", 14),
@@ -63,46 +48,25 @@ void KeepBatch(PageRun& run) { PutLiveBatch(run); }
 void RestoreBatch(PageRun& run) { BatchSettings = *static_cast<BatchSettingsRec*>(run.context); }
 
 void RunTempBatchPage() {
-  PageDef page;
-  page.title = "テンポラリバッチの設定";
-  page.items = kTempBatchItems;
-  page.count = 4;
-  page.anchor = kReplaceOnly;
-  page.helpPage = 12;
-  page.opened = TakeBatch;
-  page.accepted = KeepBatch;
-  page.cancelled = RestoreBatch;
   BatchSettingsRec before;
   PageRun run;
   run.context = &before;
-  (void)RunPage(page, run);
+  (void)RunPage({.title = "テンポラリバッチの設定", .items = kTempBatchItems, .count = ItemCount(kTempBatchItems),
+                 .anchor = kReplaceOnly, .helpPage = 12, .opened = TakeBatch, .accepted = KeepBatch,
+                 .cancelled = RestoreBatch},
+                run);
 }
 
 // ---- commands every batch run carries: seven cursor positions ------------------------------------
 
-constexpr PageItem CurrentDriveSwitch() {
-  PageItem item;
-  item.key = "CURRENT_DRIVE:";
-  item.label = "起動時ディレクトリをカレントとする";
-  item.kind = ValueKind::kPlusYesNo;
-  return item;
-}
-
+// A switch on the label row and its text in an input box of 47 cells two rows below.
 constexpr PageItem Flagged(const char* key, const char* label, int row) {
-  PageItem item;
-  item.key = key;
-  item.label = label;
-  item.kind = ValueKind::kFlaggedString;
-  item.row = row;
-  item.valueRow = row + 2;
-  item.maximum = 47;
-  item.readLimit = 47;
-  item.inputWidth = 47;
-  return item;
+  return {.key = key, .label = label, .kind = ValueKind::kFlaggedString, .row = row, .valueRow = row + 2,
+          .maximum = 47, .readLimit = 47, .inputWidth = 47};
 }
 
 constexpr PageItem kAlwaysRunItems[] = {
-    CurrentDriveSwitch(),
+    {.key = "CURRENT_DRIVE:", .label = "起動時ディレクトリをカレントとする", .kind = ValueKind::kPlusYesNo},
     Flagged("END_DRIVE:", "メニュー終了時のドライブ", 10),
     Flagged("BAT_TOP:", "バッチ先頭で常時実行するコマンド", 14),
     Flagged("BAT_END:", "バッチ最後で常時実行するコマンド", 18),
@@ -133,7 +97,7 @@ Step SwitchKey(PageRun& run, int& position, KeyCode key) {
       else position = position == 5 ? 0 : position + 2;
       return Step::kGoOn;
     case keys::kHelp:
-      ShowHelpPage(13);
+      ShowHelpPage(run.page->helpPage);
       DrawPage(run);
       return Step::kGoOn;
     default: return Step::kGoOn;
@@ -150,7 +114,7 @@ Step TextField(PageRun& run, int& position) {
   } else if (result == keys::kDown) {
     position = position == 6 ? 0 : position + 1;
   } else if (result == keys::kHelp) {
-    ShowHelpPage(13);
+    ShowHelpPage(run.page->helpPage);
     DrawPage(run);
   } else {
     return Step::kCancel;
@@ -159,11 +123,8 @@ Step TextField(PageRun& run, int& position) {
 }
 
 void RunAlwaysRunPage() {
-  PageDef page;
-  page.title = "常時実行コマンドなどの設定";
-  page.items = kAlwaysRunItems;
-  page.count = 4;
-  page.anchor = kReplaceOnly;
+  constexpr PageDef page = {.title = "常時実行コマンドなどの設定", .items = kAlwaysRunItems,
+                            .count = ItemCount(kAlwaysRunItems), .anchor = kReplaceOnly, .helpPage = 13};
   PageRun run;
   run.page = &page;
   ReadPageItems(run);
@@ -182,29 +143,15 @@ void RunAlwaysRunPage() {
 
 int selectedEntry = 0;
 
-void OpenEntry(int entry) {
-  switch (entry) {
-    case 0: RunTempBatchPage(); break;
-    case 1: RunAlwaysRunPage(); break;
-    case 2:
-      // Only with an FEP section: without one the third slot is empty and opens nothing.
-      if (ListCount(1) > 2) RunFepRegistration();
-      break;
-    default: break;
-  }
-}
+// The third entry is there only with an FEP section: without one its slot is empty and opens
+// nothing.
+constexpr void (*kPages[])() = {RunTempBatchPage, RunAlwaysRunPage, RunFepRegistration};
 
 }  // namespace
 
 int RunBatchMenu() {
-  SubmenuDef menu;
-  menu.title = "バッチ関連の設定";
-  menu.list = 1;
-  menu.digits = 3;
-  menu.mouseBackUp = false;
-  menu.selected = &selectedEntry;
-  menu.open = OpenEntry;
-  return RunSubmenu(menu);
+  return RunSubmenu({.title = "バッチ関連の設定", .list = 1, .digits = 3, .mouseBackUp = false,
+                     .selected = &selectedEntry, .pages = kPages});
 }
 
 }  // namespace qxm
