@@ -113,12 +113,13 @@ constexpr PageItem kTitleItems[] = {
 };
 
 // The editor takes the two switches at once: item numbers in its lists, and its own title as
-// graphic glyphs or as text.
+// graphic glyphs or as text. The old title goes from inside the header bar's frame, whose
+// bevels stay.
 void UseTitleSwitches(PageRun& run) {
   Ui.printNumbers = run.values[0].number;
   Ui.graphicTitle = run.values[1].number;
   HideMousePointer();
-  FillBox(80, 14, 215, 34, 0);
+  FillBox(80, 15, 215, 33, 0);
   ClearArea(11, 2, 30, 2);
   DrawProgramTitle();
   ShowMousePointer();
