@@ -65,7 +65,7 @@ fuzz: fuzz-deps
 	cmake -S fuzz -B $(FUZZ_BUILD) -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_BUILD_TYPE=RelWithDebInfo
 	cmake --build $(FUZZ_BUILD) -j $(JOBS)
 	cmake -DROOT=$(CURDIR) -DOUT=$(CURDIR)/$(FUZZ_BUILD) -DTO_SJIS=$(CURDIR)/$(FUZZ_BUILD)/to_sjis \
-	  -P fuzz/seeds.cmake
+	  -DIMAGE_SEEDS=$(CURDIR)/$(FUZZ_BUILD)/image_seeds -P fuzz/seeds.cmake
 	fuzz/run.sh $(FUZZ_BUILD) $(FUZZ_SECONDS) $(JOBS)
 
 bench: build

@@ -18,11 +18,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const int broken = LoadFepNames();
   FUZZ_CHECK(broken >= -1 && broken <= 9);
   if (broken >= 0)
-    FUZZ_CHECK(FindLine(DataBuffer, 0, ("QXFEP" + std::to_string(broken)).c_str()) != 0);
+    FUZZ_CHECK(FindLineAt(DataBuffer, 0, ("QXFEP" + std::to_string(broken)).c_str()) >= 0);
   for (int n = 0; n < 10; ++n) {
     FUZZ_CHECK(std::strlen(FepNames[n]) <= 10);
     if (broken >= 0 && n >= broken) continue;  // names after a broken block are not read
-    const bool declared = FindLine(DataBuffer, 0, ("QXFEP" + std::to_string(n)).c_str()) != 0;
+    const bool declared = FindLineAt(DataBuffer, 0, ("QXFEP" + std::to_string(n)).c_str()) >= 0;
     if (FepNames[n][0] != '\0') FUZZ_CHECK(declared);
   }
   FUZZ_CHECK(DataText() == input);

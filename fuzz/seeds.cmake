@@ -1,6 +1,7 @@
 # Seed corpora of the fuzz targets, from the demo disk (examples/) and the disks of the
 # end-to-end cases: each disk is converted to its Shift-JIS form, and each file goes to the
-# targets that read its kind. Run as: cmake -DROOT=... -DOUT=... -DTO_SJIS=... -P seeds.cmake
+# targets that read its kind; the disk images are made by image_seeds.
+# Run as: cmake -DROOT=... -DOUT=... -DTO_SJIS=... -DIMAGE_SEEDS=... -P seeds.cmake
 file(REMOVE_RECURSE ${OUT}/seeds ${OUT}/disks)
 file(GLOB e2e_cases LIST_DIRECTORIES true ${ROOT}/tests/e2e/*)
 set(disks ${ROOT}/examples)
@@ -16,10 +17,15 @@ foreach(case ${e2e_cases})
 endforeach()
 
 # The targets of each kind of file, by the name's ending (upper case).
-set(kind_DAT data_load text_store write_back fep_blocks)
+set(kind_DAT data_load text_store write_back fep_blocks data_check)
 set(kind_BAK ${kind_DAT})
 set(kind_DEF definition_file)
 set(kind_HLP help_file)
+set(kind_BAT batch_rewrite)
+execute_process(COMMAND ${IMAGE_SEEDS} ${OUT}/seeds/disk_image RESULT_VARIABLE failed)
+if(failed)
+  message(FATAL_ERROR "image_seeds failed")
+endif()
 
 foreach(disk ${disks})
   get_filename_component(parent ${disk} DIRECTORY)

@@ -64,7 +64,7 @@ std::string Reason(int error) {
 }
 
 SaveResult Failure(const char* what, int error) {
-  return SaveResult{false, std::string(what) + (error != 0 ? Reason(error) : std::string())};
+  return SaveResult{false, std::string(what) + (error != 0 ? Reason(error) : std::string()), {}};
 }
 
 // The file name of a path, its last bytes when it would not fit a message line after the prefix.
@@ -247,7 +247,7 @@ SaveResult WriteBack(const std::string& dataHostPath, const std::string& bakHost
   if (keepBackup && DirectoryOf(bakHostPath) != DirectoryOf(target)) {
     (void)ops.syncDirectory(DirectoryOf(bakHostPath));
   }
-  return SaveResult{true, std::string()};
+  return SaveResult{true, {}, {}};
 }
 
 }  // namespace qxm
@@ -260,21 +260,20 @@ struct Replacement {
   std::string target;
   const std::string* bytes = nullptr;
   bool existed = false;
-  unsigned mode = 0;
-  std::string previous;  // the old text, to put back after a later failure
+  FileStatus status;
+  std::string kept;  // the old file under a temporary name, to put back after a later failure
   std::string temporary;
 };
 
 // The file back as it was before ReplaceFiles renamed over it (best effort: this runs only after
-// another call has failed).
-void PutBack(const FileOps& ops, const Replacement& file) {
+// another call has failed). The old file goes back by one rename; should that fail, it stays
+// under its temporary name rather than being lost.
+void PutBack(const FileOps& ops, Replacement& file) {
   if (!file.existed) {
     (void)ops.remove(file.target);
     return;
   }
-  std::string name;
-  if (WriteTemporary(ops, file.target, file.previous, true, file.mode, name) != 0) return;
-  if (ops.rename(name, file.target) != 0) (void)ops.remove(name);
+  if (ops.rename(file.kept, file.target) == 0) file.kept.clear();
 }
 
 }  // namespace
@@ -297,31 +296,38 @@ int ReplaceFiles(const std::vector<FileReplacement>& files) {
         break;
       }
     }
-    FileStatus status;
-    error = ops.status(entry.target, status);
+    error = ops.status(entry.target, entry.status);
     if (error != 0 && error != ENOENT) return error;
     entry.existed = error == 0;
     if (entry.existed) {
       // A read-only file stays as it is, as DOS would refuse to create it afresh.
-      if ((status.mode & 0222) == 0) return EACCES;
+      if ((entry.status.mode & 0222) == 0) return EACCES;
       error = ops.checkWritable(entry.target);
-      if (error == 0) error = ReadWhole(ops, entry.target, entry.previous);
       if (error != 0) return error;
-      entry.mode = status.mode;
     }
     plan.push_back(std::move(entry));
   }
 
+  // The new texts and, beside each file that exists, its old one (a link or a copy) are all on
+  // the disk before any file is replaced.
   auto removeTemporaries = [&ops, &plan](size_t from) {
     for (size_t i = from; i < plan.size(); ++i) {
       if (!plan[i].temporary.empty()) (void)ops.remove(plan[i].temporary);
     }
   };
+  auto removeKept = [&ops, &plan]() {
+    for (Replacement& entry : plan) {
+      if (!entry.kept.empty()) (void)ops.remove(entry.kept);
+    }
+  };
   for (Replacement& entry : plan) {
-    int error = WriteTemporary(ops, entry.target, *entry.bytes, entry.existed, entry.mode,
+    int error = WriteTemporary(ops, entry.target, *entry.bytes, entry.existed, entry.status.mode,
                                entry.temporary);
+    if (error == 0 && entry.existed)
+      error = KeepPrevious(ops, entry.target, entry.status, entry.target + ".old", entry.kept);
     if (error != 0) {
       removeTemporaries(0);
+      removeKept();
       return error;
     }
   }
@@ -330,9 +336,14 @@ int ReplaceFiles(const std::vector<FileReplacement>& files) {
     if (error != 0) {
       removeTemporaries(i);
       for (size_t j = 0; j < i; ++j) PutBack(ops, plan[j]);
+      // A file never replaced keeps its own old text; only a kept copy not put back stays.
+      for (size_t j = i; j < plan.size(); ++j) {
+        if (!plan[j].kept.empty()) (void)ops.remove(plan[j].kept);
+      }
       return error;
     }
   }
+  removeKept();
   for (const Replacement& entry : plan) (void)ops.syncDirectory(DirectoryOf(entry.target));
   return 0;
 }

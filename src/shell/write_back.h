@@ -39,7 +39,9 @@ struct FileReplacement {
 // Gives every file its new bytes through the save's own road: each complete text is written and
 // synced in a temporary file beside its file (at a symlink's target, keeping the permissions of
 // a file that exists) before any file is replaced, and a failure after some renames puts the
-// replaced files back, so either every file holds its new text or every file its old one. A
+// replaced files back, so either every file holds its new text or every file its old one. The
+// old file is kept beside it (FILE.old.tmp, a link or a copy) until every rename is done, so a
+// put-back that fails too loses no old text; a kept copy whose removal fails stays there. A
 // later entry for the same file wins. 0 on success, else the errno of the first failure.
 [[nodiscard]] int ReplaceFiles(const std::vector<FileReplacement>& files);
 

@@ -2,6 +2,7 @@
 #include "screen/host/tty_screen.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -202,29 +203,62 @@ void BuildTermPicture(const ScreenModel& model, BlinkPhase phase, TermPicture& p
   }
 }
 
-int Nearest256Colour(FramePixel colour) {
-  static const int kLevels[6] = {0, 95, 135, 175, 215, 255};
-  const int rgb[3] = {static_cast<int>(colour >> 16 & 0xFF), static_cast<int>(colour >> 8 & 0xFF),
-                      static_cast<int>(colour & 0xFF)};
-  int cube[3];
-  for (int c = 0; c < 3; ++c) {
-    int best = 0;
-    for (int i = 1; i < 6; ++i)
-      if (std::abs(kLevels[i] - rgb[c]) < std::abs(kLevels[best] - rgb[c])) best = i;
-    cube[c] = best;
-  }
-  auto distance = [&](int r, int g, int b) {
-    return (r - rgb[0]) * (r - rgb[0]) + (g - rgb[1]) * (g - rgb[1]) + (b - rgb[2]) * (b - rgb[2]);
+namespace {
+
+struct Lab {
+  double l, a, b;
+};
+
+// CIE L*a*b* of an sRGB colour: distances in it follow what the eye sees, so a dark blue finds
+// the cube's nearest blue rather than the teal that is nearer channel by channel.
+Lab LabOf(int red, int green, int blue) {
+  auto linear = [](int c) {
+    const double v = c / 255.0;
+    return v <= 0.04045 ? v / 12.92 : std::pow((v + 0.055) / 1.055, 2.4);
   };
-  const int cubeDistance = distance(kLevels[cube[0]], kLevels[cube[1]], kLevels[cube[2]]);
-  // The grey ramp only for colours without a hue: a dark blue stays blue, if less close.
-  const int chroma = std::max({rgb[0], rgb[1], rgb[2]}) - std::min({rgb[0], rgb[1], rgb[2]});
-  if (chroma > 24) return 16 + 36 * cube[0] + 6 * cube[1] + cube[2];
-  const int average = (rgb[0] + rgb[1] + rgb[2]) / 3;
-  const int grey = std::clamp((average - 8 + 5) / 10, 0, 23);
-  const int level = 8 + 10 * grey;
-  if (distance(level, level, level) < cubeDistance) return 232 + grey;
-  return 16 + 36 * cube[0] + 6 * cube[1] + cube[2];
+  const double r = linear(red), g = linear(green), b = linear(blue);
+  const double x = (0.4124 * r + 0.3576 * g + 0.1805 * b) / 0.95047;
+  const double y = 0.2126 * r + 0.7152 * g + 0.0722 * b;
+  const double z = (0.0193 * r + 0.1192 * g + 0.9505 * b) / 1.08883;
+  auto f = [](double t) { return t > 0.008856 ? std::cbrt(t) : 7.787 * t + 16.0 / 116.0; };
+  return {116 * f(y) - 16, 500 * (f(x) - f(y)), 200 * (f(y) - f(z))};
+}
+
+// The colours 16-255 of xterm's table: the 6 x 6 x 6 cube and the grey ramp.
+struct Table256 {
+  Lab lab[240];
+  Table256() {
+    static const int kLevels[6] = {0, 95, 135, 175, 215, 255};
+    for (int i = 0; i < 216; ++i) lab[i] = LabOf(kLevels[i / 36], kLevels[i / 6 % 6], kLevels[i % 6]);
+    for (int i = 0; i < 24; ++i) lab[216 + i] = LabOf(8 + 10 * i, 8 + 10 * i, 8 + 10 * i);
+  }
+};
+
+}  // namespace
+
+int Nearest256Colour(FramePixel colour) {
+  static const Table256 table;
+  // The screen has few colours at a time: the last answers are kept.
+  static thread_local FramePixel cachedColour[16];
+  static thread_local int cachedIndex[16];
+  const size_t slot = (colour ^ colour >> 8 ^ colour >> 16) & 15;
+  if (cachedIndex[slot] && cachedColour[slot] == colour) return cachedIndex[slot];
+  const Lab target = LabOf(static_cast<int>(colour >> 16 & 0xFF), static_cast<int>(colour >> 8 & 0xFF),
+                           static_cast<int>(colour & 0xFF));
+  int best = 0;
+  double bestDistance = 1e300;
+  for (int i = 0; i < 240; ++i) {
+    const Lab& c = table.lab[i];
+    const double distance = (c.l - target.l) * (c.l - target.l) + (c.a - target.a) * (c.a - target.a) +
+                            (c.b - target.b) * (c.b - target.b);
+    if (distance < bestDistance) {
+      bestDistance = distance;
+      best = i;
+    }
+  }
+  cachedColour[slot] = colour;
+  cachedIndex[slot] = 16 + best;
+  return 16 + best;
 }
 
 void TermPainter::Pen(const TermCell& cell, std::string& out) {

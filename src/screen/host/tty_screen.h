@@ -43,7 +43,7 @@ void BuildTermPicture(const ScreenModel& model, BlinkPhase phase, TermPicture& p
 // The text of one double-byte or single-byte cell code as UTF-8 (used by the picture).
 std::string TermCellText(const ScreenModel& model, int index, CellWidth& width);
 
-// The nearest colour of xterm's 256 (the 6 x 6 x 6 cube and the grey ramp, 16-255).
+// The nearest colour, to the eye, of xterm's 256 (the 6 x 6 x 6 cube and the grey ramp, 16-255).
 int Nearest256Colour(FramePixel colour);
 
 // Writes pictures into a terminal: the escape sequences for the cells that differ from the

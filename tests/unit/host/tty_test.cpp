@@ -127,10 +127,10 @@ TEST(TtyColour, NearestOf256KeepsHues) {
     FramePixel colour;
     int index;
   } cases[] = {
-      {0x000000, 16}, {0xFFFFFF, 231}, {0xFF0000, 196}, {0x00FF00, 46}, {0x0000FF, 21},
-      {0x222255, 17},   // dark blue stays blue rather than the nearer grey
+      {0x000000, 16},  {0xFFFFFF, 231}, {0xFF0000, 196}, {0x00FF00, 46}, {0x0000FF, 21}, {0xFFFF00, 226},
+      {0x223366, 60},   // the editor's dark blue (levels 2, 3, 6) stays blue, not the teal of 0, 95, 95
+      {0x88AAFF, 111},  // a light blue
       {0x808080, 244},  // a grey takes the grey ramp
-      {0x111111, 233},
   };
   for (const auto& c : cases) EXPECT_EQ(Nearest256Colour(c.colour), c.index) << std::hex << c.colour;
 }

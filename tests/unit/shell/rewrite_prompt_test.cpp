@@ -25,6 +25,7 @@
 #include "store/file_ops.h"
 #include "store/text_store.h"
 #include "ui/ui_state.h"
+#include "fault_injection.h"
 
 namespace qxm {
 namespace {
@@ -283,6 +284,63 @@ TEST_F(BatchRewrite, FailureKeepsEveryFileAndGoesBack) {
   EXPECT_EQ(ReadAll(dir / "MENU.BAT"), kNewCaller);
   EXPECT_EQ(ReadAll(dir / "QXBASE.BAT"), kNewBase);
   EXPECT_EQ(ReadAll(dir / "QXMENU.DAT"), kNewText);
+}
+
+// Y to the rewrite and to the batch question, with each file call in turn failing once (reading
+// the caller, writing both batch files, the data file's save): the batch files are both old or
+// both new, no temporary file stays, a data file not written keeps every edit in the store, and
+// the next Y writes whatever is still to be written.
+TEST_F(BatchRewrite, EachFileCallFailingOnceKeepsTheFilesWholeAndTheEdits) {
+  const BatchSettingsRec loaded = LoadedBatch;
+  bool doneWithoutFault = false;
+  for (int n = 1; n < 300 && !doneWithoutFault; ++n) {
+    SCOPED_TRACE("failing call " + std::to_string(n));
+    std::ofstream(dir / "MENU.BAT", std::ios::binary | std::ios::trunc) << kOldCaller;
+    std::ofstream(dir / "QXMENU.DAT", std::ios::binary | std::ios::trunc) << kOldText;
+    fs::remove(dir / "QXBASE.BAT");
+    LoadedBatch = loaded;
+    ResetKeyboardModel();
+    test::plan = test::FaultPlan{n, false, EIO, 0, false};
+    SetFileOps(test::kFaultyOps);
+    const int result = Run({0x1559, 0x1559, 0x3420});  // Y, Y, a key for a message
+    ResetFileOps();
+    doneWithoutFault = test::plan.calls < n;
+
+    const std::string caller = ReadAll(dir / "MENU.BAT"), base = FileOrNone("QXBASE.BAT");
+    const bool batchWritten = caller == kNewCaller;
+    EXPECT_TRUE(batchWritten ? base == kNewBase : caller == kOldCaller && base == "(none)")
+        << caller << base;
+    const bool dataWritten = ReadAll(dir / "QXMENU.DAT") == kNewText;
+    EXPECT_TRUE(dataWritten || ReadAll(dir / "QXMENU.DAT") == kOldText);
+    EXPECT_EQ(result, dataWritten ? 1 : 0);
+    if (dataWritten) {
+      EXPECT_TRUE(batchWritten);
+    }
+    if (doneWithoutFault) {
+      EXPECT_TRUE(dataWritten);
+    }
+    EXPECT_EQ(DataText(), kNewText);
+    for (const auto& entry : fs::directory_iterator(dir)) {
+      const std::string name = entry.path().filename().string();
+      // The old caller's kept copy stays only when its removal was the failing call.
+      if (name == "MENU.BAT.old.tmp" && ReadAll(entry.path()) == kOldCaller) {
+        fs::remove(entry.path());
+        continue;
+      }
+      EXPECT_TRUE(name == "QXMENU.DAT" || name == "MENU.BAT" || name == "QXBASE.BAT" ||
+                  entry.path().extension() == ".txt" || entry.path().extension() == ".attr" ||
+                  entry.path().extension() == ".png")
+          << "left behind: " << name;
+    }
+    if (dataWritten) continue;
+    // Tried again without a fault: a batch already written is not asked about again.
+    ResetKeyboardModel();
+    EXPECT_EQ(Run(batchWritten ? std::vector<KeyCode>{0x1559} : std::vector<KeyCode>{0x1559, 0x1559}), 1);
+    EXPECT_EQ(ReadAll(dir / "MENU.BAT"), kNewCaller);
+    EXPECT_EQ(FileOrNone("QXBASE.BAT"), kNewBase);
+    EXPECT_EQ(ReadAll(dir / "QXMENU.DAT"), kNewText);
+  }
+  EXPECT_TRUE(doneWithoutFault);
 }
 
 // A caller longer than the 10000 bytes DOS gave its work buffer is read and written whole.

@@ -12,6 +12,7 @@
 #include <string>
 
 #include "../store/store_fixtures.h"
+#include "fault_injection.h"
 #include "store/file_ops.h"
 #include "store/text_store.h"
 
@@ -68,79 +69,10 @@ TEST(WriteBackText, LinesAreWrittenWithCrLf) {
 
 // ---- fault injection ----------------------------------------------------------------------------
 
-struct FaultPlan {
-  int failAt = 0;           // the call that fails first (0: none)
-  bool persistent = false;  // and every call after it
-  int error = EIO;
-  int calls = 0;
-  bool linkUnsupported = false;  // link answers EPERM, as on a FAT disk
-} plan;
-
-bool Fault() {
-  ++plan.calls;
-  return plan.failAt > 0 &&
-         (plan.calls == plan.failAt || (plan.persistent && plan.calls > plan.failAt));
-}
-
-const FileOps& Host() { return HostFileOps(); }
-
-const FileOps kFaultyOps = {
-    [](const std::string& path, int mode, int& fd) {
-      if (Fault()) return fd = -1, plan.error;
-      return Host().createExclusive(path, mode, fd);
-    },
-    [](int fd, const void* bytes, size_t count) {
-      if (Fault()) {
-        // Half the bytes reach the file before the disk is full.
-        (void)Host().write(fd, bytes, count / 2);
-        return plan.error;
-      }
-      return Host().write(fd, bytes, count);
-    },
-    [](int fd) { return Fault() ? plan.error : Host().sync(fd); },
-    [](int fd) {
-      if (Fault()) {
-        (void)Host().close(fd);  // the descriptor is gone either way
-        return plan.error;
-      }
-      return Host().close(fd);
-    },
-    [](const std::string& from, const std::string& to) {
-      return Fault() ? plan.error : Host().rename(from, to);
-    },
-    [](const std::string& path) { return Fault() ? plan.error : Host().remove(path); },
-    [](const std::string& from, const std::string& to) {
-      if (Fault()) return plan.error;
-      return plan.linkUnsupported ? EPERM : Host().link(from, to);
-    },
-    [](const std::string& path, FileStatus& status) {
-      return Fault() ? plan.error : Host().status(path, status);
-    },
-    [](const std::string& path, std::string& resolved) {
-      return Fault() ? plan.error : Host().resolve(path, resolved);
-    },
-    [](int fd, unsigned mode) { return Fault() ? plan.error : Host().changeMode(fd, mode); },
-    [](const std::string& path) { return Fault() ? plan.error : Host().checkWritable(path); },
-    [](const std::string& path, int& fd) {
-      if (Fault()) return fd = -1, plan.error;
-      return Host().openRead(path, fd);
-    },
-    [](int fd, void* bytes, size_t capacity, size_t& got) {
-      if (Fault()) return got = 0, plan.error;
-      return Host().read(fd, bytes, capacity, got);
-    },
-    [](const std::string& directory) {
-      return Fault() ? plan.error : Host().syncDirectory(directory);
-    },
-    [](int fromFd, int toFd) { return Fault() ? plan.error : Host().copyContent(fromFd, toFd); },
-    [](int fd, const void* bytes, size_t count, unsigned long long offset) {
-      return Fault() ? plan.error : Host().writeAt(fd, bytes, count, offset);
-    },
-    [](const std::vector<std::string>& arguments, const std::vector<std::string>& environment,
-       std::string& output, std::string& errors) {
-      return Fault() ? plan.error : Host().runTool(arguments, environment, output, errors);
-    },
-};
+using test::Fault;
+using test::FaultPlan;
+using test::kFaultyOps;
+using test::plan;
 
 struct Scenario {
   const char* name;
@@ -504,10 +436,57 @@ TEST(ReplaceFilesFaults, EachCallFailingOnceKeepsEveryOldFileOrWritesAll) {
         expected = {{"MENU.BAT", oldCaller}};
         if (baseExists) expected["BASE.BAT"] = oldBase;
       }
-      EXPECT_EQ(Listing(dir.path), expected);
+      // The one file that may stay: an old file's kept copy whose removal was the failing call.
+      std::map<std::string, std::string> left = Listing(dir.path);
+      for (const char* kept : {"MENU.BAT.old.tmp", "BASE.BAT.old.tmp"}) {
+        if (left.count(kept) != 0 && left[kept] == (kept[0] == 'M' ? oldCaller : oldBase))
+          left.erase(kept);
+      }
+      EXPECT_EQ(left, expected);
       struct stat info;
       ASSERT_EQ(stat((dir / "MENU.BAT").c_str(), &info), 0);
       EXPECT_EQ(info.st_mode & 07777, 0640u);
+    }
+    EXPECT_TRUE(doneWithoutFault);
+  }
+}
+
+// Every call failing from the N-th on, the clean-up and the putting back included: temporary
+// files may stay, but each batch file holds its old text or its new one, and every old text is
+// still somewhere in the directory.
+TEST(ReplaceFilesFaults, EveryCallFailingFromTheNthOnLosesNoOldText) {
+  const std::string oldCaller = Crlf("ECHO OFF\nA:\\OLD.BAT\n");
+  const std::string oldBase = Crlf("ECHO OFF\nOLD\n");
+  for (const bool baseExists : {true, false}) {
+    SCOPED_TRACE(baseExists ? "the base batch exists" : "no base batch yet");
+    bool doneWithoutFault = false;
+    for (int n = 1; n < 200 && !doneWithoutFault; ++n) {
+      SCOPED_TRACE("failing from call " + std::to_string(n));
+      test::ScratchDir dir;
+      test::WriteHostFile(dir / "MENU.BAT", oldCaller);
+      if (baseExists) test::WriteHostFile(dir / "BASE.BAT", oldBase);
+      plan = FaultPlan{n, true, EIO, 0, false};
+      SetFileOps(kFaultyOps);
+      const int error = ReplaceFiles({{(dir / "MENU.BAT").string(), "new caller"},
+                                      {(dir / "BASE.BAT").string(), "new base"}});
+      ResetFileOps();
+      doneWithoutFault = plan.calls < n;
+      const std::map<std::string, std::string> files = Listing(dir.path);
+      if (error == 0) {
+        EXPECT_EQ(files.at("MENU.BAT"), "new caller");
+        EXPECT_EQ(files.at("BASE.BAT"), "new base");
+        continue;
+      }
+      EXPECT_TRUE(files.at("MENU.BAT") == oldCaller || files.at("MENU.BAT") == "new caller");
+      if (baseExists || files.count("BASE.BAT") != 0) {
+        EXPECT_TRUE(files.at("BASE.BAT") == oldBase || files.at("BASE.BAT") == "new base");
+      }
+      for (const std::string* old : {&oldCaller, baseExists ? &oldBase : nullptr}) {
+        if (old == nullptr) continue;
+        bool found = false;
+        for (const auto& [name, content] : files) found = found || content == *old;
+        EXPECT_TRUE(found) << *old;
+      }
     }
     EXPECT_TRUE(doneWithoutFault);
   }

@@ -1,0 +1,88 @@
+// Fault injection for the save tests: a FileOps table over the host's calls in which the N-th
+// call (or every call from the N-th on) fails with a chosen error. Used by the write-back's and
+// the batch writer's fault loops.
+#pragma once
+#include <cerrno>
+#include <string>
+#include <vector>
+
+#include "store/file_ops.h"
+
+namespace qxm::test {
+
+struct FaultPlan {
+  int failAt = 0;           // the call that fails first (0: none)
+  bool persistent = false;  // and every call after it
+  int error = EIO;
+  int calls = 0;
+  bool linkUnsupported = false;  // link answers EPERM, as on a FAT disk
+};
+inline FaultPlan plan;
+
+inline bool Fault() {
+  ++plan.calls;
+  return plan.failAt > 0 &&
+         (plan.calls == plan.failAt || (plan.persistent && plan.calls > plan.failAt));
+}
+
+inline const FileOps& Host() { return HostFileOps(); }
+
+inline const FileOps kFaultyOps = {
+    [](const std::string& path, int mode, int& fd) {
+      if (Fault()) return fd = -1, plan.error;
+      return Host().createExclusive(path, mode, fd);
+    },
+    [](int fd, const void* bytes, size_t count) {
+      if (Fault()) {
+        // Half the bytes reach the file before the disk is full.
+        (void)Host().write(fd, bytes, count / 2);
+        return plan.error;
+      }
+      return Host().write(fd, bytes, count);
+    },
+    [](int fd) { return Fault() ? plan.error : Host().sync(fd); },
+    [](int fd) {
+      if (Fault()) {
+        (void)Host().close(fd);  // the descriptor is gone either way
+        return plan.error;
+      }
+      return Host().close(fd);
+    },
+    [](const std::string& from, const std::string& to) {
+      return Fault() ? plan.error : Host().rename(from, to);
+    },
+    [](const std::string& path) { return Fault() ? plan.error : Host().remove(path); },
+    [](const std::string& from, const std::string& to) {
+      if (Fault()) return plan.error;
+      return plan.linkUnsupported ? EPERM : Host().link(from, to);
+    },
+    [](const std::string& path, FileStatus& status) {
+      return Fault() ? plan.error : Host().status(path, status);
+    },
+    [](const std::string& path, std::string& resolved) {
+      return Fault() ? plan.error : Host().resolve(path, resolved);
+    },
+    [](int fd, unsigned mode) { return Fault() ? plan.error : Host().changeMode(fd, mode); },
+    [](const std::string& path) { return Fault() ? plan.error : Host().checkWritable(path); },
+    [](const std::string& path, int& fd) {
+      if (Fault()) return fd = -1, plan.error;
+      return Host().openRead(path, fd);
+    },
+    [](int fd, void* bytes, size_t capacity, size_t& got) {
+      if (Fault()) return got = 0, plan.error;
+      return Host().read(fd, bytes, capacity, got);
+    },
+    [](const std::string& directory) {
+      return Fault() ? plan.error : Host().syncDirectory(directory);
+    },
+    [](int fromFd, int toFd) { return Fault() ? plan.error : Host().copyContent(fromFd, toFd); },
+    [](int fd, const void* bytes, size_t count, unsigned long long offset) {
+      return Fault() ? plan.error : Host().writeAt(fd, bytes, count, offset);
+    },
+    [](const std::vector<std::string>& arguments, const std::vector<std::string>& environment,
+       std::string& output, std::string& errors) {
+      return Fault() ? plan.error : Host().runTool(arguments, environment, output, errors);
+    },
+};
+
+}  // namespace qxm::test
