@@ -186,6 +186,27 @@ case_restore() {
   done
 }
 
+# A stop from outside gives the terminal back while the program is stopped; it goes on with its
+# screen redrawn.
+case_suspend() {
+  start 80 25 --backend=tty
+  wait_for "Ver 1.11" || return
+  local pid
+  pid=$(program_pid)
+  kill -TSTP "$pid"
+  sleep 0.5
+  local flags
+  flags=$(tmx display-message -p -t qxm '#{alternate_on} #{cursor_flag} #{mouse_any_flag}')
+  [ "$flags" = "0 1 0" ] || fail "stopped: alternate screen, cursor, mouse flags are \"$flags\", expected \"0 1 0\""
+  kill -CONT "$pid"
+  wait_for "Ver 1.11" || return
+  flags=$(tmx display-message -p -t qxm '#{alternate_on}')
+  [ "$flags" = "1" ] || fail "going on: not on the alternate screen"
+  send q
+  wait_exit 0
+  check_restored
+}
+
 # Bytes no terminal should send, a key stream of 10,000 characters and a paste: no crash, no hang,
 # nothing typed outside a field, the field takes what fits.
 case_bad_input() {

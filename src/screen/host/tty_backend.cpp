@@ -61,9 +61,10 @@ struct TerminalState {
   int in = -1;             // the terminal standard input reads
   int out = -1;            // the terminal (a copy of standard output)
   termios saved{};         // its modes as found
+  termios raw{};           // and as the editor wants them
   int realOut = -1, realErr = -1;         // standard output and error as found
   int capturedOut = -1, capturedErr = -1;  // what the program wrote to them meanwhile
-  int wakeRead = -1, wakeWrite = -1;      // a resize wakes the wait
+  int wakeRead = -1, wakeWrite = -1;      // a resize or a continue after a stop wakes the wait
 };
 TerminalState Term;
 
@@ -123,6 +124,24 @@ void OnEndingSignal(int signal) {
   raise(signal);
 }
 
+// SIGTSTP (a job-control stop sent from outside; CTRL+Z itself is a key): the terminal as found
+// while the program is stopped, the editor's screen again, redrawn whole, when it goes on.
+void OnStop(int) {
+  const int savedErrno = errno;
+  if (Term.active) {
+    WriteAll(Term.out, kLeave, sizeof kLeave - 1);
+    tcsetattr(Term.in, TCSANOW, &Term.saved);
+  }
+  raise(SIGSTOP);
+  if (Term.active) {
+    tcsetattr(Term.in, TCSANOW, &Term.raw);
+    WriteAll(Term.out, kEnter, sizeof kEnter - 1);
+    const char byte = 1;
+    if (Term.wakeWrite >= 0) (void)!write(Term.wakeWrite, &byte, 1);
+  }
+  errno = savedErrno;
+}
+
 void OnResize(int) {
   const int savedErrno = errno;
   const char byte = 1;
@@ -161,6 +180,7 @@ class TtyBackend final : public Backend {
     if (handlersInstalled_) {
       for (size_t i = 0; i < std::size(kEndingSignals); ++i) sigaction(kEndingSignals[i], &previous_[i], nullptr);
       sigaction(SIGWINCH, &previousResize_, nullptr);
+      sigaction(SIGTSTP, &previousStop_, nullptr);
     }
     if (termkey_) termkey_destroy(termkey_);
     for (int* fd : {&Term.out, &Term.realOut, &Term.realErr, &Term.capturedOut, &Term.capturedErr, &Term.wakeRead,
@@ -233,6 +253,7 @@ class TtyBackend final : public Backend {
     Term.active = 1;
     if (Term.capturedOut >= 0) dup2(Term.capturedOut, STDOUT_FILENO);
     if (Term.capturedErr >= 0) dup2(Term.capturedErr, STDERR_FILENO);
+    Term.raw = raw;
     tcsetattr(Term.in, TCSANOW, &raw);
     WriteAll(Term.out, kEnter, sizeof kEnter - 1);
     return true;
@@ -275,6 +296,11 @@ class TtyBackend final : public Backend {
     sigemptyset(&resize.sa_mask);
     resize.sa_flags = SA_RESTART;
     sigaction(SIGWINCH, &resize, &previousResize_);
+    struct sigaction stop {};
+    stop.sa_handler = OnStop;
+    sigemptyset(&stop.sa_mask);
+    stop.sa_flags = SA_RESTART;
+    sigaction(SIGTSTP, &stop, &previousStop_);
     handlersInstalled_ = true;
   }
 
@@ -322,8 +348,10 @@ class TtyBackend final : public Backend {
     if (!out.empty()) WriteAll(Term.out, out.data(), out.size());
   }
 
-  // The terminal changed its size: a full redraw, or a one-line notice while it is too small.
+  // The terminal changed its size, or the program goes on after a stop: a full redraw, or a
+  // one-line notice while the terminal is too small.
   void Resized() {
+    mouseReporting_ = false;  // sent again with the next frame
     char drain[64];
     while (read(Term.wakeRead, drain, sizeof drain) > 0) {
     }
@@ -556,6 +584,7 @@ class TtyBackend final : public Backend {
   std::string toPush_;  // filtered bytes libtermkey has not taken yet
   struct sigaction previous_[std::size(kEndingSignals)] {};
   struct sigaction previousResize_ {};
+  struct sigaction previousStop_ {};
   stack_t altStack_{};
   bool handlersInstalled_ = false;
 };
