@@ -164,7 +164,7 @@ case_resize() {
 # Every way out gives the terminal back as it was found.
 case_restore() {
   local way
-  for way in quit fatal TERM HUP SEGV; do
+  for way in quit fatal TERM HUP ABRT; do
     tmx kill-server 2>/dev/null
     rm -f "$TMP/exit" "$TMP/stty.after"
     if [ $way = fatal ]; then
@@ -178,7 +178,7 @@ case_restore() {
         quit) send q; wait_exit 0 ;;
         TERM) kill -TERM "$(program_pid)"; wait_exit 143 ;;
         HUP) kill -HUP "$(program_pid)"; wait_exit 129 ;;
-        SEGV) kill -SEGV "$(program_pid)"; wait_exit 139 ;;
+        ABRT) kill -ABRT "$(program_pid)"; wait_exit 134 ;;
       esac
     fi
     echo "way out: $way" >&2

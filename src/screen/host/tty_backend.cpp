@@ -112,14 +112,18 @@ void RestoreTerminal(bool inHandler) {
 
 void RestoreAtExit() { RestoreTerminal(false); }
 
+constexpr int kEndingSignals[] = {SIGTERM, SIGHUP, SIGQUIT, SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT};
+constexpr size_t kEndingSignalCount = std::size(kEndingSignals);
+// What each of them did before: done again once the terminal is back.
+struct sigaction PreviousEnding[kEndingSignalCount];
+
 void OnEndingSignal(int signal) {
   const int savedErrno = errno;
   RestoreTerminal(true);
-  // The signal's own default then ends the program (a crash leaves its core as it would).
-  struct sigaction fallback {};
-  fallback.sa_handler = SIG_DFL;
-  sigemptyset(&fallback.sa_mask);
-  sigaction(signal, &fallback, nullptr);
+  // The handler that was there before (the default, or a sanitizer's report) then ends the
+  // program as it would have: a crash leaves its core, a TERM the exit status of a TERM.
+  for (size_t i = 0; i < kEndingSignalCount; ++i)
+    if (kEndingSignals[i] == signal) sigaction(signal, &PreviousEnding[i], nullptr);
   errno = savedErrno;
   raise(signal);
 }
@@ -149,8 +153,6 @@ void OnResize(int) {
   errno = savedErrno;
 }
 
-constexpr int kEndingSignals[] = {SIGTERM, SIGHUP, SIGQUIT, SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT};
-
 bool TerminalSize(int fd, int& columns, int& rows) {
   winsize size{};
   if (ioctl(fd, TIOCGWINSZ, &size) != 0 || size.ws_col == 0 || size.ws_row == 0) return false;
@@ -178,7 +180,8 @@ class TtyBackend final : public Backend {
   ~TtyBackend() override {
     RestoreTerminal(false);
     if (handlersInstalled_) {
-      for (size_t i = 0; i < std::size(kEndingSignals); ++i) sigaction(kEndingSignals[i], &previous_[i], nullptr);
+      for (size_t i = 0; i < kEndingSignalCount; ++i)
+        if (endingHandled_[i]) sigaction(kEndingSignals[i], &PreviousEnding[i], nullptr);
       sigaction(SIGWINCH, &previousResize_, nullptr);
       sigaction(SIGTSTP, &previousStop_, nullptr);
     }
@@ -189,9 +192,7 @@ class TtyBackend final : public Backend {
       *fd = -1;
     }
     if (altStack_.ss_sp) {
-      stack_t off{};
-      off.ss_flags = SS_DISABLE;
-      sigaltstack(&off, nullptr);
+      sigaltstack(&previousStack_, nullptr);
       std::free(altStack_.ss_sp);
     }
   }
@@ -285,12 +286,22 @@ class TtyBackend final : public Backend {
   void InstallSignalHandlers() {
     altStack_.ss_size = std::max<size_t>(SIGSTKSZ, 64 * 1024);
     altStack_.ss_sp = std::malloc(altStack_.ss_size);
-    if (altStack_.ss_sp) sigaltstack(&altStack_, nullptr);
+    // A crash from a stack overflow still finds a stack for its handler. (A stack some other
+    // part of the process set up is taken back at the end.)
+    if (altStack_.ss_sp && sigaltstack(&altStack_, &previousStack_) != 0) {
+      std::free(altStack_.ss_sp);
+      altStack_.ss_sp = nullptr;
+    }
     struct sigaction ending {};
     ending.sa_handler = OnEndingSignal;
     sigemptyset(&ending.sa_mask);
     ending.sa_flags = SA_ONSTACK;
-    for (size_t i = 0; i < std::size(kEndingSignals); ++i) sigaction(kEndingSignals[i], &ending, &previous_[i]);
+    for (size_t i = 0; i < kEndingSignalCount; ++i) {
+      // A signal ignored when the program started (nohup) stays ignored.
+      if (sigaction(kEndingSignals[i], nullptr, &PreviousEnding[i]) != 0 || PreviousEnding[i].sa_handler == SIG_IGN)
+        continue;
+      endingHandled_[i] = sigaction(kEndingSignals[i], &ending, nullptr) == 0;
+    }
     struct sigaction resize {};
     resize.sa_handler = OnResize;
     sigemptyset(&resize.sa_mask);
@@ -582,10 +593,11 @@ class TtyBackend final : public Backend {
   bool leftDown_ = false, rightDown_ = false;  // as the terminal last reported them
   TermInputFilter filter_;
   std::string toPush_;  // filtered bytes libtermkey has not taken yet
-  struct sigaction previous_[std::size(kEndingSignals)] {};
+  bool endingHandled_[kEndingSignalCount] = {};
   struct sigaction previousResize_ {};
   struct sigaction previousStop_ {};
   stack_t altStack_{};
+  stack_t previousStack_{};
   bool handlersInstalled_ = false;
 };
 
