@@ -65,20 +65,19 @@ double Seconds() {
   return static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) * 1e-9;
 }
 
-// Times `compose` and a copy of the frame turn about; reports the compose time as the
-// iteration's and the median ratio as "copies".
+// Times `compose` (which returns the frame it made) and a copy of that frame to another place,
+// as a backend's upload would, turn about; reports the compose time as the iteration's and the
+// median ratio as "copies".
 template <typename Compose>
 void AgainstCopy(benchmark::State& state, Compose compose) {
-  auto from = std::make_unique<FramePixel[]>(qxm::kFramePixels);
   auto to = std::make_unique<FramePixel[]>(qxm::kFramePixels);
-  std::memset(from.get(), 0x5A, qxm::kFramePixels * sizeof(FramePixel));
   std::vector<double> ratios;
   int64_t frames = 0;
   for (auto _ : state) {
     const double start = Seconds();
-    compose(frames++);
+    const FramePixel* frame = compose(frames++);
     const double composed = Seconds();
-    std::memcpy(to.get(), from.get(), qxm::kFramePixels * sizeof(FramePixel));
+    std::memcpy(to.get(), frame, qxm::kFramePixels * sizeof(FramePixel));
     benchmark::DoNotOptimize(to.get());
     benchmark::ClobberMemory();
     const double copied = Seconds();
@@ -99,6 +98,7 @@ void BM_ComposeFrame(benchmark::State& state) {
     qxm::ComposeFrame(*model, phase, frame.get());
     benchmark::DoNotOptimize(frame.get());
     benchmark::ClobberMemory();
+    return frame.get();
   });
 }
 BENCHMARK(BM_ComposeFrame)->UseManualTime();
@@ -117,8 +117,10 @@ void BM_ComposeChanges(benchmark::State& state) {
       for (int y = row * 16; y < row * 16 + 16; ++y)
         std::memset(model->pages[0] + y * qxm::kGraphicsWidth + 160, colour, 320);
     }
-    benchmark::DoNotOptimize(composer.Compose(*model, qxm::kVisiblePhase));
+    const FramePixel* frame = composer.Compose(*model, qxm::kVisiblePhase);
+    benchmark::DoNotOptimize(frame);
     benchmark::ClobberMemory();
+    return frame;
   });
 }
 BENCHMARK(BM_ComposeChanges)->UseManualTime();

@@ -30,7 +30,7 @@ void Put32(std::string& b, size_t at, std::uint32_t v) {
 }
 
 bool Shell(const std::string& command) {
-  return std::system(("MTOOLS_SKIP_CHECK=1 MTOOLSRC=/dev/null LC_ALL=C " + command + " >/dev/null 2>&1").c_str()) == 0;
+  return std::system(("PATH=\"$PATH:/usr/sbin:/sbin\" MTOOLS_SKIP_CHECK=1 MTOOLSRC=/dev/null LC_ALL=C " + command + " >/dev/null 2>&1").c_str()) == 0;
 }
 
 // An HDI of one FAT16 partition of 200 MB from cylinder 1, written out in full (no holes), with

@@ -51,19 +51,10 @@ bool Scrolls(const ListPage& page) { return page.look == ListLook::kScrollWindow
 // The memory dial's window is where the user left it, for the whole run.
 int dialCursor = 0, dialTop = 0;
 
-bool IsLead(unsigned char c) { return (c >= 0x81 && c <= 0x9F) || (c >= 0xE0 && c <= 0xEF); }
-
-// At most n bytes of the text, never half a double-byte character: a field holding more than
-// its edit maximum is shown within its box instead of running on into the next row.
+// At most n bytes of the text, whole characters only: a field holding more than its edit maximum
+// is shown within its box instead of running on into the next row.
 std::string Clip(const char* text, int n) {
-  int length = 0;
-  const int size = static_cast<int>(std::strlen(text));
-  while (length < size) {
-    const int step = IsLead(static_cast<unsigned char>(text[length])) ? 2 : 1;
-    if (length + step > n || length + step > size) break;
-    length += step;
-  }
-  return std::string(text, length);
+  return std::string(text, WholeCharactersWithin(text, static_cast<int>(std::strlen(text)), n));
 }
 
 // The ten rows of the window from entry top on: the entry number, then the two fields.
@@ -143,6 +134,7 @@ void RunListPage(ManagerList list, int& cursor, int& top) {
   const int window = Scrolls(page) ? kWindowRows : spec.entries;
   if (cursor < 0 || cursor >= spec.entries) cursor = 0;
   if (top < 0 || top > spec.entries - window || cursor < top || cursor >= top + window) top = 0;
+  if (cursor >= top + window) cursor = top;
   int field = 0;
   DrawListPage(page, slots, top);
   for (;;) {

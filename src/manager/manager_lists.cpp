@@ -5,6 +5,7 @@
 #include <cstring>
 #include <string>
 
+#include "screen/text_screen.h"
 #include "store/text_store.h"
 
 namespace qxm {
@@ -26,17 +27,9 @@ const ListSpec kSpecs[5] = {
      {"メッセージ", "コメント"}, {6, 36}, "メッセージは30文字まで"},
 };
 
-bool IsLead(unsigned char c) { return (c >= 0x81 && c <= 0x9F) || (c >= 0xE0 && c <= 0xEF); }
-
-// Copies at most n bytes of [text, text + length) and a NUL; a double-byte character that
-// would be split by the cut is left out whole.
+// Copies what of [text, text + length) fits in n bytes, whole characters only, and a NUL.
 void CopyField(char* out, const char* text, int length, int n) {
-  int copied = 0;
-  while (copied < length) {
-    const int step = IsLead(static_cast<unsigned char>(text[copied])) ? 2 : 1;
-    if (copied + step > n || copied + step > length) break;
-    copied += step;
-  }
+  const int copied = WholeCharactersWithin(text, length, n);
   std::memcpy(out, text, copied);
   out[copied] = '\0';
 }
@@ -44,6 +37,16 @@ void CopyField(char* out, const char* text, int length, int n) {
 bool Filled(const ListEntry& e) { return e.field[0][0] != '\0' && e.field[1][0] != '\0'; }
 
 }  // namespace
+
+int WholeCharactersWithin(const char* text, int length, int n) {
+  int fits = 0;
+  while (fits < length) {
+    const int step = IsLeadByte(static_cast<unsigned char>(text[fits])) ? 2 : 1;
+    if (fits + step > n || fits + step > length) break;
+    fits += step;
+  }
+  return fits;
+}
 
 const ListSpec& ListSpecOf(ManagerList list) { return kSpecs[static_cast<int>(list)]; }
 

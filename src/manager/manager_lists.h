@@ -32,6 +32,9 @@ struct ListSlots {
   ListEntry entry[kMaxListEntries];
 };
 
+// How many bytes of text[0, length) fit in n bytes without splitting a double-byte character.
+int WholeCharactersWithin(const char* text, int length, int n);
+
 // Splits an entry line into its two fields, each cut to its slot less one byte (never inside
 // a double-byte character).
 void SplitEntryLine(const ListSpec& spec, const char* line, ListEntry& entry);

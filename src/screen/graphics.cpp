@@ -163,7 +163,14 @@ void RestoreDigitalMode() {
 
 void FillBox(int x1, int y1, int x2, int y2, int colour) {
   if (!NormaliseBox(x1, y1, x2, y2, colour)) return;
-  for (int y = y1; y <= y2; ++y) FillRow(y, x1, x2, colour);
+  uint8_t* row = DrawPage() + y1 * kGraphicsWidth + x1;
+  const auto width = static_cast<size_t>(x2 - x1 + 1);
+  if (width == kGraphicsWidth) {
+    // Whole rows follow each other: one fill.
+    std::memset(row, colour, width * static_cast<size_t>(y2 - y1 + 1));
+  } else {
+    for (int y = y1; y <= y2; ++y, row += kGraphicsWidth) std::memset(row, colour, width);
+  }
   Screen.Touch();
 }
 

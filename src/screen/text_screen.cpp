@@ -39,11 +39,12 @@ void ForEachCell(int col1, int row1, int col2, int row2, CellAction action) {
   row1 = std::max(row1, 1);
   row2 = std::max(row2, 1);
   row2 = std::min(row2, kTextRows);
-  for (int row = row1; row <= row2; ++row)
-    for (long index = static_cast<long>(row - 1) * kTextColumns + (col1 - 1),
-              end = static_cast<long>(row - 1) * kTextColumns + (col2 - 1);
-         index <= end && index < kCellCount; ++index)
-      action(Screen.text[index]);
+  TextCell* cells = Screen.text;
+  for (int row = row1; row <= row2; ++row) {
+    const long first = static_cast<long>(row - 1) * kTextColumns + (col1 - 1);
+    const long end = std::min(static_cast<long>(row - 1) * kTextColumns + col2, static_cast<long>(kCellCount));
+    for (long index = first; index < end; ++index) action(cells[index]);
+  }
   Screen.Touch();
 }
 

@@ -1,6 +1,7 @@
 // The front-end-processor registration of the batch submenu: the ten FEP names, the selected
 // FEP's command lines, and rename, new and delete. Every change of a block is written at once.
 #include <cstring>
+#include <string>
 
 #include "menu/menu_model.h"
 #include "screen/graphics.h"

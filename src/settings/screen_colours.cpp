@@ -79,7 +79,8 @@ int DefaultLevel(int item, int component) {
 struct LevelItem {
   std::string key;
   PageItem item;
-  LevelItem(int paletteItem, int component) : key(std::string(kPalette[paletteItem].stem) + kComponentSuffix[component]) {
+  LevelItem(int paletteItem, int component)
+      : key(std::string(kPalette[paletteItem].stem) + kComponentSuffix[component]) {
     item.key = key.c_str();
     item.label = kComponentLabel[component];
     item.kind = ValueKind::kTabNumber;
@@ -212,7 +213,7 @@ bool ConfirmDelete() {
 }
 
 void SelectPaletteSet() {
-  static PaletteSets sets;
+  PaletteSets sets;
   if (LoadPaletteSets(sets) < 0) return;
   if (rememberedSet >= sets.count) rememberedSet = sets.count - 1;
   if (rememberedSet < 0) rememberedSet = 0;
@@ -315,8 +316,8 @@ void RestoreScreenColours(PageRun& run) {
   ApplyMenuPalette(Flag(run));
 }
 
-// What the page departs in: no frame of the pattern's (it draws its own panel), no mouse, the
-// levels read and written by its own code.
+// What the page departs in: no frame of the pattern's (it draws its own panel), no mouse, and
+// the 27 levels kept outside the item table, in the live MenuColours.
 constexpr PageDef kPage = {
     .title = "画面色の設定", .items = kItems, .count = 1 + kPaletteItems, .anchor = kAnchor, .helpPage = 2,
     .frame = PageFrame::kNone, .topLevel = true, .hidePointer = true,

@@ -415,14 +415,19 @@ void ComposeLines(const ScreenModel& model, BlinkPhase phase, FramePixel* frame,
   for (int row = 0; row < kTextRows; ++row) {
     if (lines[row] == 0) continue;
     text.any = false;
+    const int cursorCol = cursorOn && model.cursorRow - 1 == row ? model.cursorCol - 1 : -1;
     for (int col = 0; col < kTextColumns; ++col) {
       const TextCell& cell = model.text[row * kTextColumns + col];
-      const bool cursorHere = cursorOn && model.cursorRow - 1 == row && model.cursorCol - 1 == col;
+      const bool cursorHere = col == cursorCol;
+      // Each line routine reads the colour in its own form.
       const TextColourForms& forms = kTextColourForms[cell.attr >> 5];
-      text.pair[col] = forms.pair;
-      text.blue[col] = forms.blue;
-      text.green[col] = forms.green;
-      text.red[col] = forms.red;
+      if (simd) {
+        text.blue[col] = forms.blue;
+        text.green[col] = forms.green;
+        text.red[col] = forms.red;
+      } else {
+        text.pair[col] = forms.pair;
+      }
       if (cell.code == 0x20 && (cell.attr & (kAttrReverse | kAttrUnderline | kAttrVerticalLine)) == 0 &&
           !cursorHere) {
         // A plain space is fully transparent: by far the most common cell.

@@ -58,15 +58,14 @@ struct ImageDrive {
   std::string readOnlyReason;
   ImageEntry root{"", true, {}};
   std::map<std::string, StagedFile> staged;  // by the image path, "QX/QXMENU.DAT"
-
-  ImageDrive() = default;
-  ImageDrive(const ImageDrive&) = delete;
-  ImageDrive& operator=(const ImageDrive&) = delete;
   // The image file the drive was opened on, and those a save replaced: each stays open until
   // the drive is closed, so that the host frees a replaced image's blocks after the save rather
   // than during its rename.
   std::vector<int> heldImages;
 
+  ImageDrive() = default;
+  ImageDrive(const ImageDrive&) = delete;
+  ImageDrive& operator=(const ImageDrive&) = delete;
   ~ImageDrive() {
     for (int fd : heldImages) ::close(fd);
     std::error_code ignored;

@@ -83,17 +83,26 @@ TEST_F(GraphicsTest, FillBoxCanClearToColourZero) {
 }
 
 TEST_F(GraphicsTest, DrawEdgesColoursAndCornerOrder) {
+  // A box, one a single column wide, one a single row high, one a single pixel.
+  const int boxes[][4] = {{10, 20, 14, 23}, {10, 20, 10, 23}, {10, 20, 14, 20}, {10, 20, 10, 20}};
+  for (const auto& box : boxes) {
+    SetUp();
+    const int x1 = box[0], y1 = box[1], x2 = box[2], y2 = box[3];
+    DrawEdges(x1, y1, x2, y2, 1, 2, 3, 4);
+    // Edge after edge: later edges paint over the corners of earlier ones.
+    std::map<std::pair<int, int>, int> expected;
+    for (int y = y1; y <= y2; ++y) expected[{x1, y}] = 1;
+    for (int x = x1; x <= x2; ++x) expected[{x, y1}] = 2;
+    for (int y = y1; y <= y2; ++y) expected[{x2, y}] = 3;
+    for (int x = x1; x <= x2; ++x) expected[{x, y2}] = 4;
+    EXPECT_EQ(Changed(), expected) << x1 << "," << y1 << " " << x2 << "," << y2;
+  }
+  // Top over left, right over top, bottom over both sides.
+  SetUp();
   DrawEdges(10, 20, 14, 23, 1, 2, 3, 4);
-  std::map<std::pair<int, int>, int> expected;
-  for (int y = 20; y <= 23; ++y) expected[{10, y}] = 1;
-  for (int x = 10; x <= 14; ++x) expected[{x, 20}] = 2;
-  for (int y = 20; y <= 23; ++y) expected[{14, y}] = 3;
-  for (int x = 10; x <= 14; ++x) expected[{x, 23}] = 4;
-  EXPECT_EQ(Changed(), expected);
-  // Later edges paint the corners: top over left, right over top, bottom over both sides.
-  EXPECT_EQ(expected[std::make_pair(10, 20)], 2);
-  EXPECT_EQ(expected[std::make_pair(14, 20)], 3);
-  EXPECT_EQ(expected[std::make_pair(10, 23)], 4);
+  EXPECT_EQ(DrawPagePixel(10, 20), 2);
+  EXPECT_EQ(DrawPagePixel(14, 20), 3);
+  EXPECT_EQ(DrawPagePixel(10, 23), 4);
 }
 
 TEST_F(GraphicsTest, DrawEdgesColourLimits) {

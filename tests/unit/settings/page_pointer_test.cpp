@@ -1,5 +1,6 @@
-// The mouse pointer on a settings page the program was started on: its first full draw places
-// the pointer, and moving it afterwards must leave no copy of it on the page.
+// The mouse pointer on the settings pages: the first full draw of a page the program was started
+// on places it, and moving it afterwards must leave no copy of it; the mouse page's live shape
+// and colour.
 #include <gtest/gtest.h>
 
 #include "../ui/ui_test_support.h"
@@ -49,6 +50,29 @@ TEST_F(PagePointerTest, DirectStartPointerMovedAwayLeavesNoImage) {
     EXPECT_GT(PixelsOf(kFace), 0) << "the pointer is shown at its new place";
     SetPointerVisible(0);
     EXPECT_EQ(PixelsOf(kFace), 0) << "an image of the pointer stayed behind";
+  }
+}
+
+// The mouse page changes the live pointer as it goes; ESC puts the stored shape and colour back,
+// Q leaves the edited ones (the program ends at once).
+TEST_F(PagePointerTest, MousePageEscRestoresTheLivePointerAndQKeepsTheEdits) {
+  struct Case {
+    const char* name;
+    KeyCode leave;
+    int result, shape, colour;
+  };
+  const Case cases[] = {{"Esc", keys::kEsc, 0, 1, 5}, {"Q", 0x1051, 1, 2, 6}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    SetUp();
+    ASSERT_TRUE(SetDataText("MOUSE:+\r\nMOUSE_CHAR_MODE:1\r\nMOUSE_CHAR_COLOR:5\r\n"));
+    Ui.mouseActive = 1;
+    backend.Keys({keys::kDown, keys::kRight, keys::kDown, keys::kRight});
+    backend.Then([] { EXPECT_EQ(Ui.pointerShape, 2) << "the pointer takes the shape at once"; });
+    backend.Key(c.leave);
+    EXPECT_EQ(RunMouseSettings(), c.result);
+    EXPECT_EQ(Ui.pointerShape, c.shape);
+    EXPECT_EQ(Ui.pointerColour, c.colour);
   }
 }
 
