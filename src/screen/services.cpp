@@ -490,7 +490,11 @@ bool SaveImageDrives(std::string& message) {
     if (!drive.image) continue;
     const int error = SaveImageDrive(*drive.image);
     if (error == 0) continue;
-    if (saved) message = error == EROFS ? ImageWriteRefusal(*drive.image) : "ディスクイメージが更新できません！";
+    if (saved) {
+      message = error == EROFS ? ImageWriteRefusal(*drive.image) : "イメージが更新できません！";
+      if (error == ENOSPC || error == EDQUOT) message += "(容量不足)";
+      if (error == EACCES || error == EPERM) message += "(権限なし)";
+    }
     saved = false;
   }
   return saved;

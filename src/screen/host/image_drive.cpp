@@ -134,11 +134,13 @@ std::vector<std::string> ToolEnvironment(const ImageDrive& drive, bool asciiOnly
           std::string("PATH=") + (path != nullptr ? path : "/usr/bin:/bin")};
 }
 
+// 0, or the failure: ENOSPC when mtools found the file system full, else the run's own.
 int RunTool(const ImageDrive& drive, const std::vector<std::string>& arguments, std::string& output,
             std::string& errors) {
   bool asciiOnly = arguments[0] != "mdir";
   for (const std::string& argument : arguments) asciiOnly = asciiOnly && IsAscii(argument);
-  return ActiveFileOps().runTool(arguments, ToolEnvironment(drive, asciiOnly), output, errors);
+  const int error = ActiveFileOps().runTool(arguments, ToolEnvironment(drive, asciiOnly), output, errors);
+  return error == EIO && errors.find("Disk full") != std::string::npos ? ENOSPC : error;
 }
 
 // The mtools path of the image path "QX/QXMENU.DAT": "::/QX/QXMENU.DAT", names in UTF-8 (mtools
