@@ -1,7 +1,7 @@
 // The save of a data file into a 200 MB hard-disk image (make bench), against a plain cp of the
 // same image in the same run: the copy beside the image is the save's main cost, so the ratio of
-// the medians (counter cp_ratio) says what the mtools step, the sync and the rename add. Where the file
-// system has reflinks the save is far cheaper than the cp.
+// the medians (counter cp_ratio) says what the mtools step, the sync and the rename add. Where
+// the file system has reflinks the save is far cheaper than the cp.
 #include <benchmark/benchmark.h>
 
 #include <stdlib.h>
