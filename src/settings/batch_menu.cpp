@@ -19,26 +19,12 @@ namespace {
 // ---- the temporary batch: four live values --------------------------------------------------------
 
 constexpr PageItem BatchName(const char* key, const char* label, int row) {
-  PageItem item;
-  item.key = key;
-  item.label = label;
-  item.kind = ValueKind::kString;
-  item.row = row;
-  item.maximum = 13;
-  item.readLimit = 12;
-  item.onlyWhileYes = 0;
-  return item;
-}
-
-constexpr PageItem TempBatchSwitch() {
-  PageItem item;
-  item.key = "TMP_BATCH:";
-  item.label = "テンポラリバッチ方式を使用するか";
-  return item;
+  return {.key = key, .label = label, .kind = ValueKind::kString, .row = row, .maximum = 13,
+          .onlyWhileYes = 0, .readLimit = 12};
 }
 
 constexpr PageItem kTempBatchItems[] = {
-    TempBatchSwitch(),
+    {.key = "TMP_BATCH:", .label = "テンポラリバッチ方式を使用するか"},
     BatchName("TMP_BAT_DRIVE:", "テンポラリバッチ用ドライブ", 10),
     BatchName("TMP_BAT_NAME:", "テンポラリバッチ名", 12),
     BatchName("BAT_NAME:", "基本バッチ名", 14),
@@ -62,47 +48,26 @@ void TakeBatch(PageRun& run) {
 void KeepBatch(PageRun& run) { PutLiveBatch(run); }
 void RestoreBatch(PageRun& run) { BatchSettings = *static_cast<BatchSettingsRec*>(run.context); }
 
+constexpr PageDef kTempBatchPage = {.title = "テンポラリバッチの設定", .items = kTempBatchItems, .count = 4,
+                                    .anchor = kReplaceOnly, .helpPage = 12, .opened = TakeBatch,
+                                    .accepted = KeepBatch, .cancelled = RestoreBatch};
+
 void RunTempBatchPage() {
-  PageDef page;
-  page.title = "テンポラリバッチの設定";
-  page.items = kTempBatchItems;
-  page.count = 4;
-  page.anchor = kReplaceOnly;
-  page.helpPage = 12;
-  page.opened = TakeBatch;
-  page.accepted = KeepBatch;
-  page.cancelled = RestoreBatch;
   BatchSettingsRec before;
   PageRun run;
   run.context = &before;
-  (void)RunPage(page, run);
+  (void)RunPage(kTempBatchPage, run);
 }
 
 // ---- commands every batch run carries: seven cursor positions ------------------------------------
 
-constexpr PageItem CurrentDriveSwitch() {
-  PageItem item;
-  item.key = "CURRENT_DRIVE:";
-  item.label = "起動時ディレクトリをカレントとする";
-  item.kind = ValueKind::kPlusYesNo;
-  return item;
-}
-
 constexpr PageItem Flagged(const char* key, const char* label, int row) {
-  PageItem item;
-  item.key = key;
-  item.label = label;
-  item.kind = ValueKind::kFlaggedString;
-  item.row = row;
-  item.valueRow = row + 2;
-  item.maximum = 47;
-  item.readLimit = 47;
-  item.inputWidth = 47;
-  return item;
+  return {.key = key, .label = label, .kind = ValueKind::kFlaggedString, .row = row, .valueRow = row + 2,
+          .maximum = 47, .readLimit = 47, .inputWidth = 47};
 }
 
 constexpr PageItem kAlwaysRunItems[] = {
-    CurrentDriveSwitch(),
+    {.key = "CURRENT_DRIVE:", .label = "起動時ディレクトリをカレントとする", .kind = ValueKind::kPlusYesNo},
     Flagged("END_DRIVE:", "メニュー終了時のドライブ", 10),
     Flagged("BAT_TOP:", "バッチ先頭で常時実行するコマンド", 14),
     Flagged("BAT_END:", "バッチ最後で常時実行するコマンド", 18),
@@ -158,14 +123,13 @@ Step TextField(PageRun& run, int& position) {
   return Step::kGoOn;
 }
 
+// The page has a loop of its own over seven cursor positions.
+constexpr PageDef kAlwaysRunPage = {.title = "常時実行コマンドなどの設定", .items = kAlwaysRunItems, .count = 4,
+                                    .anchor = kReplaceOnly};
+
 void RunAlwaysRunPage() {
-  PageDef page;
-  page.title = "常時実行コマンドなどの設定";
-  page.items = kAlwaysRunItems;
-  page.count = 4;
-  page.anchor = kReplaceOnly;
   PageRun run;
-  run.page = &page;
+  run.page = &kAlwaysRunPage;
   ReadPageItems(run);
   DrawPage(run);
   int position = 0;
@@ -197,13 +161,8 @@ void OpenEntry(int entry) {
 }  // namespace
 
 int RunBatchMenu() {
-  SubmenuDef menu;
-  menu.title = "バッチ関連の設定";
-  menu.list = 1;
-  menu.digits = 3;
-  menu.mouseBackUp = false;
-  menu.selected = &selectedEntry;
-  menu.open = OpenEntry;
+  const SubmenuDef menu = {.title = "バッチ関連の設定", .list = 1, .digits = 3, .mouseBackUp = false,
+                           .selected = &selectedEntry, .open = OpenEntry};
   return RunSubmenu(menu);
 }
 

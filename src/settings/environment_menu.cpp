@@ -20,11 +20,7 @@ namespace {
 constexpr int kEnvironmentAnchor = 2;
 
 constexpr PageItem YesNo(const char* key, const char* label, int row) {
-  PageItem item;
-  item.key = key;
-  item.label = label;
-  item.row = row;
-  return item;
+  return {.key = key, .label = label, .row = row};
 }
 
 // ---- operation 1: six switches ------------------------------------------------------------------
@@ -38,33 +34,20 @@ constexpr PageItem kOperation1Items[] = {
     YesNo("LIST_BAR_CG:", "セレクトボックスのバーを変更するか", 18),
 };
 
+constexpr PageDef kOperation1Page = {.title = "動作環境の設定１", .items = kOperation1Items, .count = 6,
+                                     .anchor = kEnvironmentAnchor, .helpPage = 5, .mouse = true,
+                                     .tabToggles = true};
+
 void RunOperationPage1() {
-  PageDef page;
-  page.title = "動作環境の設定１";
-  page.items = kOperation1Items;
-  page.count = 6;
-  page.anchor = kEnvironmentAnchor;
-  page.helpPage = 5;
-  page.tabToggles = true;
-  page.mouse = true;
   PageRun run;
-  (void)RunPage(page, run);
+  (void)RunPage(kOperation1Page, run);
 }
 
 // ---- operation 2: three commands on a full-width page, always typing ---------------------------
 
 constexpr PageItem WideString(const char* key, const char* label, int row) {
-  PageItem item;
-  item.key = key;
-  item.label = label;
-  item.kind = ValueKind::kString;
-  item.row = row;
-  item.col = 6;
-  item.valueCol = 6;
-  item.valueRow = row + 2;
-  item.maximum = 71;
-  item.inputWidth = 71;
-  return item;
+  return {.key = key, .label = label, .kind = ValueKind::kString, .row = row, .col = 6, .valueCol = 6,
+          .valueRow = row + 2, .maximum = 71, .inputWidth = 71};
 }
 
 constexpr PageItem kOperation2Items[] = {
@@ -73,28 +56,23 @@ constexpr PageItem kOperation2Items[] = {
     WideString("Z_KEY_COMMAND:", "ユーザ登録コマンド", 16),
 };
 
+constexpr PageDef kOperation2Page = {.title = "動作環境の設定２", .items = kOperation2Items, .count = 3,
+                                     .anchor = kEnvironmentAnchor, .helpPage = 7,
+                                     .frame = PageFrame::kFullPage};
+
 void RunOperationPage2() {
-  PageDef page;
-  page.title = "動作環境の設定２";
-  page.items = kOperation2Items;
-  page.count = 3;
-  page.anchor = kEnvironmentAnchor;
-  page.helpPage = 7;
-  page.frame = PageFrame::kFullPage;
   PageRun run;
-  (void)RunPage(page, run);
+  (void)RunPage(kOperation2Page, run);
   ClearWorkArea();
 }
 
 // ---- the editor: a dialog over the submenu ------------------------------------------------------
 
+constexpr PageItem kEditorItem = {.key = "EDITOR:", .kind = ValueKind::kString, .readLimit = 63};
+
 void RunEditorPage() {
-  PageItem item;
-  item.key = "EDITOR:";
-  item.kind = ValueKind::kString;
-  item.readLimit = 63;
   ItemValue value;
-  ReadItem(item, value);
+  ReadItem(kEditorItem, value);
   HideMousePointer();
   OpenDialog(26, 7, 78, 13);
   PutText(32, 9, "使用するエディタ", 4, 0);
@@ -112,14 +90,8 @@ const char* const kSleepNames[] = {"丸くなった猫", "寝る時計", "三日
 
 constexpr PageItem Number(const char* key, const char* label, int row, int maximum,
                           const char* const* choices) {
-  PageItem item;
-  item.key = key;
-  item.label = label;
-  item.kind = choices ? ValueKind::kChoice : ValueKind::kNumber;
-  item.row = row;
-  item.maximum = maximum;
-  item.choices = choices;
-  return item;
+  return {.key = key, .label = label, .kind = choices ? ValueKind::kChoice : ValueKind::kNumber,
+          .row = row, .maximum = maximum, .choices = choices};
 }
 
 constexpr PageItem Gated(PageItem item, int onlyWhileYes) {
@@ -135,33 +107,20 @@ constexpr PageItem kDisplayItems[] = {
     Gated(Number("SCH_NEXT_TIME:", "スケジュールを表示する時間", 16, 10, nullptr), 3),
 };
 
+constexpr PageDef kDisplayPage = {.title = "表示の設定", .items = kDisplayItems, .count = 5,
+                                  .anchor = kEnvironmentAnchor, .helpPage = 8, .mouse = true};
+
 void RunDisplayPage() {
-  PageDef page;
-  page.title = "表示の設定";
-  page.items = kDisplayItems;
-  page.count = 5;
-  page.anchor = kEnvironmentAnchor;
-  page.helpPage = 8;
-  page.mouse = true;
   PageRun run;
-  (void)RunPage(page, run);
+  (void)RunPage(kDisplayPage, run);
 }
 
 // ---- time signal -----------------------------------------------------------------------------------
 
 constexpr PageItem NarrowString(const char* key, const char* label, int row, int width,
                                 int maximum, int readLimit) {
-  PageItem item;
-  item.key = key;
-  item.label = label;
-  item.kind = ValueKind::kString;
-  item.row = row;
-  item.valueCol = 28;
-  item.valueRow = row + 2;
-  item.maximum = maximum;
-  item.readLimit = readLimit;
-  item.inputWidth = width;
-  return item;
+  return {.key = key, .label = label, .kind = ValueKind::kString, .row = row, .valueCol = 28,
+          .valueRow = row + 2, .maximum = maximum, .readLimit = readLimit, .inputWidth = width};
 }
 
 constexpr PageItem kTimeSignalItems[] = {
@@ -169,16 +128,12 @@ constexpr PageItem kTimeSignalItems[] = {
     Gated(NarrowString("ALARM_PRO:", "時報用外部プログラム名", 11, 47, 47, 47), 0),
 };
 
+constexpr PageDef kTimeSignalPage = {.title = "時報の設定", .items = kTimeSignalItems, .count = 2,
+                                     .anchor = kEnvironmentAnchor, .helpPage = 10, .tabToggles = true};
+
 void RunTimeSignalPage() {
-  PageDef page;
-  page.title = "時報の設定";
-  page.items = kTimeSignalItems;
-  page.count = 2;
-  page.anchor = kEnvironmentAnchor;
-  page.helpPage = 10;
-  page.tabToggles = true;
   PageRun run;
-  (void)RunPage(page, run);
+  (void)RunPage(kTimeSignalPage, run);
 }
 
 // ---- title -------------------------------------------------------------------------------------------
@@ -202,17 +157,13 @@ void UseTitleSwitches(PageRun& run) {
   ShowMousePointer();
 }
 
+constexpr PageDef kTitlePage = {.title = "タイトルの設定", .items = kTitleItems, .count = 3,
+                                .anchor = kEnvironmentAnchor, .helpPage = 11, .tabToggles = true,
+                                .accepted = UseTitleSwitches};
+
 void RunTitlePage() {
-  PageDef page;
-  page.title = "タイトルの設定";
-  page.items = kTitleItems;
-  page.count = 3;
-  page.anchor = kEnvironmentAnchor;
-  page.helpPage = 11;
-  page.tabToggles = true;
-  page.accepted = UseTitleSwitches;
   PageRun run;
-  (void)RunPage(page, run);
+  (void)RunPage(kTitlePage, run);
 }
 
 // ---- the submenu --------------------------------------------------------------------------------------
@@ -235,12 +186,8 @@ void OpenEntry(int entry) {
 }  // namespace
 
 int RunEnvironmentMenu() {
-  SubmenuDef menu;
-  menu.title = "メニュー環境の設定";
-  menu.list = 0;
-  menu.digits = 7;
-  menu.selected = &selectedEntry;
-  menu.open = OpenEntry;
+  const SubmenuDef menu = {.title = "メニュー環境の設定", .list = 0, .digits = 7, .selected = &selectedEntry,
+                           .open = OpenEntry};
   return RunSubmenu(menu);
 }
 

@@ -20,24 +20,9 @@ constexpr int kEnvironmentAnchor = 2;
 constexpr int kTimeRow = 7, kBuiltInRow = 9, kListRow = 11, kFirstListRow = 13;
 constexpr const char* kTimeLabel = "セーバー起動までの時間";
 
-constexpr PageItem SaverTime() {
-  PageItem item;
-  item.key = "SAVER_TIME:";
-  item.label = kTimeLabel;
-  item.kind = ValueKind::kString;
-  item.readLimit = 4;
-  return item;
-}
-
-constexpr PageItem BuiltInSaver() {
-  PageItem item;
-  item.key = "SAVER_QX:";
-  item.label = "内蔵セーバーを使用するか";
-  return item;
-}
-
-constexpr PageItem kTimeItem = SaverTime();
-constexpr PageItem kBuiltInItem = BuiltInSaver();
+constexpr PageItem kTimeItem = {.key = "SAVER_TIME:", .label = kTimeLabel, .kind = ValueKind::kString,
+                                .readLimit = 4};
+constexpr PageItem kBuiltInItem = {.key = "SAVER_QX:", .label = "内蔵セーバーを使用するか"};
 
 struct SaverPage {
   ItemValue time, builtIn;
