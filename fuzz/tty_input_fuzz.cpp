@@ -15,7 +15,7 @@ using namespace qxm;
 namespace {
 
 void Drain(TermKey* termkey) {
-  TermKeyKey key;
+  TermKeyKey key{};
   while (termkey_getkey(termkey, &key) == TERMKEY_RES_KEY) {
     const TtyInput input = TranslateTermKey(termkey, key);
     if (input.kind == TtyInput::kKey) FUZZ_CHECK(input.key != 0);
@@ -57,7 +57,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   std::string out;
   filter.Flush(out);
   Push(termkey, out);
-  TermKeyKey key;
+  TermKeyKey key{};
   FUZZ_CHECK(termkey_getkey(termkey, &key) != TERMKEY_RES_AGAIN);
   termkey_destroy(termkey);
   return 0;

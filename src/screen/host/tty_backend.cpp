@@ -408,7 +408,7 @@ class TtyBackend final : public Backend {
       }
       PushAndTake();
       if (escapePending_ && toPush_.empty()) {
-        TermKeyKey key;
+        TermKeyKey key{};
         escapePending_ = false;
         while (termkey_getkey_force(termkey_, &key) == TERMKEY_RES_KEY) Take(key);
       }
@@ -446,7 +446,7 @@ class TtyBackend final : public Backend {
   }
 
   void TakeKeys() {
-    TermKeyKey key;
+    TermKeyKey key{};
     for (;;) {
       const TermKeyResult result = termkey_getkey(termkey_, &key);
       if (result == TERMKEY_RES_KEY) {
