@@ -1,16 +1,18 @@
 // The save of a data file into a 200 MB hard-disk image (make bench), against a plain cp of the
-// same image in the same run: the copy beside the image is the save's whole cost, so the ratio
-// (counter cp_ratio) says what the mtools step, the sync and the rename add. Where the file
-// system has reflinks the save is far cheaper than the cp.
+// same image in the same run: the copy beside the image is the save's main cost, so the ratio of
+// the medians (counter cp_ratio) says what the mtools step, the sync and the rename add. Where
+// the file system has reflinks the save is far cheaper than the cp.
 #include <benchmark/benchmark.h>
 
 #include <stdlib.h>
 
 #include <time.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <vector>
 
 #include "screen/services.h"
 #include "shell/write_back.h"
@@ -30,7 +32,7 @@ void Put32(std::string& b, size_t at, std::uint32_t v) {
 }
 
 bool Shell(const std::string& command) {
-  return std::system(("MTOOLS_SKIP_CHECK=1 MTOOLSRC=/dev/null LC_ALL=C " + command + " >/dev/null 2>&1").c_str()) == 0;
+  return std::system(("PATH=\"$PATH:/usr/sbin:/sbin\" MTOOLS_SKIP_CHECK=1 MTOOLSRC=/dev/null LC_ALL=C " + command + " >/dev/null 2>&1").c_str()) == 0;
 }
 
 // An HDI of one FAT16 partition of 200 MB from cylinder 1, written out in full (no holes), with
@@ -86,7 +88,7 @@ void BM_ImageSave200MB(benchmark::State& state) {
     fs::remove_all(dir);
     return;
   }
-  double saveTotal = 0, copyTotal = 0;
+  std::vector<double> saves, copies;
   int round = 0;
   for (auto _ : state) {
     ResetDrives();
@@ -117,13 +119,19 @@ void BM_ImageSave200MB(benchmark::State& state) {
       break;
     }
     state.SetIterationTime(save);
-    saveTotal += save;
-    copyTotal += copy;
+    saves.push_back(save);
+    copies.push_back(copy);
   }
   ResetDrives();
-  if (copyTotal > 0) {
-    state.counters["cp_seconds"] = copyTotal / static_cast<double>(state.iterations());
-    state.counters["cp_ratio"] = saveTotal / copyTotal;
+  // Medians: the machine is shared, and one slow round of either should not decide the ratio.
+  auto median = [](std::vector<double> values) {
+    std::sort(values.begin(), values.end());
+    return values[values.size() / 2];
+  };
+  if (!copies.empty() && median(copies) > 0) {
+    state.counters["cp_seconds"] = median(copies);
+    state.counters["save_seconds"] = median(saves);
+    state.counters["cp_ratio"] = median(saves) / median(copies);
   }
   fs::remove_all(dir);
 }

@@ -21,8 +21,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   for (const char* key : {"BACK_COLOR_R", "BACK_COLOR_G", "BACK_COLOR_B", "LINE_COLOR", "B+"}) {
     for (int from = 0; from >= 0 && from < text.block().Size();) {
       const int next = FindValue(text.block(), from, key, value);
+      if (next == 0) break;  // nothing found: nothing written
       FUZZ_CHECK(fuzz::Terminated(value, sizeof value));
-      if (next == 0) break;
       FUZZ_CHECK(next > from && next <= text.block().Size());
       from = next;
     }

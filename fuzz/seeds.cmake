@@ -17,7 +17,7 @@ foreach(case ${e2e_cases})
 endforeach()
 
 # The targets of each kind of file, by the name's ending (upper case).
-set(kind_DAT data_load text_store write_back fep_blocks data_check)
+set(kind_DAT data_load text_store write_back fep_blocks data_check page_stores)
 set(kind_BAK ${kind_DAT})
 set(kind_DEF definition_file)
 set(kind_HLP help_file)

@@ -330,9 +330,9 @@ void DrawDate(int col, int row) {
   int year = 0, month = 0, day = 0, weekday = 0;
   GetDate(year, month, day, weekday);
   char text[] = "0000/00/00";
-  char digits[16];
-  std::snprintf(digits, sizeof digits, "%04d", year % 10000);
-  std::memcpy(text, digits, 4);
+  // The screens draw the date on every poll: digits put in place, not printed.
+  PutTwoDigits(text, year / 100 % 100);
+  PutTwoDigits(text + 2, year % 100);
   PutTwoDigits(text + 5, month);
   PutTwoDigits(text + 8, day);
   WriteText(col, row, text);
@@ -490,7 +490,11 @@ bool SaveImageDrives(std::string& message) {
     if (!drive.image) continue;
     const int error = SaveImageDrive(*drive.image);
     if (error == 0) continue;
-    if (saved) message = error == EROFS ? ImageWriteRefusal(*drive.image) : "ディスクイメージが更新できません！";
+    if (saved) {
+      message = error == EROFS ? ImageWriteRefusal(*drive.image) : "イメージが更新できません！";
+      if (error == ENOSPC || error == EDQUOT) message += "(容量不足)";
+      if (error == EACCES || error == EPERM) message += "(権限なし)";
+    }
     saved = false;
   }
   return saved;

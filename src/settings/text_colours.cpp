@@ -17,14 +17,8 @@ constexpr int kFirstRow = 9;
 constexpr int kReverse = 4;
 
 constexpr PageItem Colour(const char* key, const char* label, int index) {
-  PageItem item;
-  item.key = key;
-  item.label = label;
-  item.kind = ValueKind::kTabNumber;
-  item.row = kFirstRow + index;
-  item.maximum = 7;
-  item.defaultValue = kNotSet;
-  return item;
+  return {.key = key, .label = label, .kind = ValueKind::kTabNumber, .row = kFirstRow + index,
+          .maximum = 7, .defaultValue = kNotSet};
 }
 
 constexpr PageItem kItems[kColourCount] = {

@@ -26,6 +26,7 @@ constexpr int kDefinitionCapacity = 30720;
 constexpr int kHelpCapacity = 15360;
 constexpr int kBatchCapacity = 10000;
 constexpr int kHelpPages = 21;
+constexpr int kHelpColumns = 75;
 
 // ---- where lines are ------------------------------------------------------------------------
 
@@ -265,12 +266,14 @@ void CheckSectionHeaders(const LineMap& lines, Report& report) {
 
 bool IsDigit(unsigned char c) { return c >= '0' && c <= '9'; }
 
-// The number after key at p (digits only; -1 when none follow).
+// The number after key at p (digits only; -1 when none follow). A long run of digits stops
+// growing past 10000 instead of overflowing.
 int NumberAfter(const TextBlock& data, int afterKey) {
   const int end = TextEnd(data);
   int value = -1;
-  for (int q = afterKey; q < end && IsDigit(ByteAt(data, q)); ++q)
-    value = (value < 0 ? 0 : value) * 10 + (value > 10000 ? 0 : ByteAt(data, q) - '0');
+  for (int q = afterKey; q < end && IsDigit(ByteAt(data, q)); ++q) {
+    if (value <= 10000) value = (value < 0 ? 0 : value) * 10 + (ByteAt(data, q) - '0');
+  }
   return value;
 }
 
@@ -494,6 +497,31 @@ void CheckHolidayMonths(const LineMap& lines, Report& report) {
 
 // ---- the help file --------------------------------------------------------------------------------
 
+// The columns a line takes on the text screen: a byte a column, except the characters of JIS rows
+// 0x29-0x2B, drawn half-width in one cell.
+int ScreenColumns(const std::string& line) {
+  int columns = 0;
+  for (size_t i = 0; i < line.size(); ++i, ++columns) {
+    const unsigned char c = static_cast<unsigned char>(line[i]);
+    if (!IsLead(c) || i + 1 >= line.size()) continue;
+    const unsigned char second = static_cast<unsigned char>(line[++i]);
+    const bool halfWidth = c == 0x85 || (c == 0x86 && second < 0x9F);
+    if (!halfWidth) ++columns;
+  }
+  return columns;
+}
+
+// The viewer writes a page from column 1 and clears only columns 1-75 when it closes.
+void CheckHelpLineWidths(const TextBlock& help, int first, int endLine, Report& report) {
+  for (int p = first; p < endLine; p = NextLine(help, p)) {
+    const int columns = ScreenColumns(LineText(help, p));
+    if (columns > kHelpColumns)
+      report.AtOffset(p, "help line of " + std::to_string(columns) +
+                             " columns: what stands past column 75 stays on the screen after "
+                             "the page closes");
+  }
+}
+
 void CheckHelpPages(const LineMap& lines, Report& report) {
   const TextBlock& help = lines.Block();
   for (int n = 0; n < kHelpPages; ++n) {
@@ -509,9 +537,12 @@ void CheckHelpPages(const LineMap& lines, Report& report) {
     }
     char line[kLineCapacity];
     const int first = ReadLine(help, start, line);
-    if (FirstLineWithKey(lines, "HELP_PAGE_END" + number, first) < 0)
+    const int endLine = FirstLineWithKey(lines, "HELP_PAGE_END" + number, first);
+    if (endLine < 0)
       report.AtOffset(start, startKey + " has no HELP_PAGE_END" + number +
                                  " line after it: the page is never shown");
+    else
+      CheckHelpLineWidths(help, first, endLine, report);
   }
 }
 

@@ -394,7 +394,17 @@ void CopyCut(char* destination, const char* source, int n) {
   destination[n] = '\0';
 }
 
-void PadNumber3(int number, char* out) { std::snprintf(out, 4, "%3d", number); }
+// Drawn with every list item: digits put in place, not printed.
+void PadNumber3(int number, char* out) {
+  if (number < 0 || number > 999) {
+    std::snprintf(out, 4, "%3d", number);
+    return;
+  }
+  out[0] = number >= 100 ? static_cast<char>('0' + number / 100) : ' ';
+  out[1] = number >= 10 ? static_cast<char>('0' + number / 10 % 10) : ' ';
+  out[2] = static_cast<char>('0' + number % 10);
+  out[3] = '\0';
+}
 
 // Leading blanks, an optional sign, decimal digits; 16-bit like the launcher's numbers.
 int ParseNumber(const char* text) {

@@ -7,6 +7,7 @@
 #include "screen/keyboard.h"
 #include "screen/mouse.h"
 #include "screen/text_screen.h"
+#include "store/text_store.h"
 #include "ui/frames.h"
 #include "ui/ui_state.h"
 #include "ui/widgets.h"
@@ -103,7 +104,7 @@ const char* ListLabel(int list, int index) {
 void DrawItemNumber(int index, int row) {
   if (!Ui.printNumbers) return;
   char number[8];
-  std::snprintf(number, sizeof number, "%3d", (index + 1) % 1000);
+  PadNumber3((index + 1) % 1000, number);
   PutText(29, row, number, Ui.LiveColours[11], 0);
 }
 

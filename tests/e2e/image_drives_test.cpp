@@ -301,7 +301,7 @@ TEST_F(ImageDrives, AFullFileSystemLeavesTheImageAsItWas) {
                                          "--keys-text=B ESC Y SNAP failed SPACE SNAP back ESC N"});
   EXPECT_EQ(run.exitCode, 0) << run.err;
   const std::string failed = pc98::ReadFile(tmp / "snaps" / "failed.txt");
-  EXPECT_NE(failed.find(qxm::SjisToUtf8("ディスクイメージが更新できません！")), std::string::npos) << failed;
+  EXPECT_NE(failed.find(qxm::SjisToUtf8("イメージが更新できません！(容量不足)")), std::string::npos) << failed;
   EXPECT_NE(pc98::ReadFile(tmp / "snaps" / "back.txt").find("BackUp:ON"), std::string::npos);
   EXPECT_TRUE(pc98::ReadFile(image) == floppy) << "the image changed";
   EXPECT_TRUE(Strays(image).empty());

@@ -20,9 +20,14 @@ inline std::string Quote(const std::string& text) {
   return quoted + "'";
 }
 
+// The environment of the tools: mkfs.fat and fsck.fat live in sbin, which a user's PATH may lack.
+inline std::string ToolEnvironment() {
+  return "PATH=\"$PATH:/usr/sbin:/sbin\" MTOOLS_SKIP_CHECK=1 MTOOLSRC=/dev/null LC_ALL=C ";
+}
+
 // Runs a shell command quietly; true when it succeeded.
 inline bool Shell(const std::string& command) {
-  return std::system(("MTOOLS_SKIP_CHECK=1 MTOOLSRC=/dev/null LC_ALL=C " + command + " >/dev/null 2>&1").c_str()) == 0;
+  return std::system((ToolEnvironment() + command + " >/dev/null 2>&1").c_str()) == 0;
 }
 
 inline std::string ReadFile(const fs::path& path) {
@@ -213,7 +218,7 @@ inline bool FsckClean(const fs::path& image, std::uint64_t offset, std::uint64_t
 // long names, when any, after a "|".
 inline std::string Listing(const fs::path& image, std::uint64_t offset, const std::string& dosDir) {
   const fs::path out = image.string() + ".dir";
-  std::system(("MTOOLS_SKIP_CHECK=1 MTOOLSRC=/dev/null LC_ALL=C mdir -a -i " + Quote(image.string() + "@@" + std::to_string(offset)) +
+  std::system((ToolEnvironment() + "mdir -a -i " + Quote(image.string() + "@@" + std::to_string(offset)) +
                " ::/" + Quote(dosDir) + " > " + Quote(out.string()) + " 2>/dev/null").c_str());
   std::string text = ReadFile(out);
   fs::remove(out);

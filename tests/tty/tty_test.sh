@@ -164,7 +164,7 @@ case_resize() {
 # Every way out gives the terminal back as it was found.
 case_restore() {
   local way
-  for way in quit fatal TERM HUP SEGV; do
+  for way in quit fatal TERM HUP ABRT; do
     tmx kill-server 2>/dev/null
     rm -f "$TMP/exit" "$TMP/stty.after"
     if [ $way = fatal ]; then
@@ -178,12 +178,33 @@ case_restore() {
         quit) send q; wait_exit 0 ;;
         TERM) kill -TERM "$(program_pid)"; wait_exit 143 ;;
         HUP) kill -HUP "$(program_pid)"; wait_exit 129 ;;
-        SEGV) kill -SEGV "$(program_pid)"; wait_exit 139 ;;
+        ABRT) kill -ABRT "$(program_pid)"; wait_exit 134 ;;
       esac
     fi
     echo "way out: $way" >&2
     check_restored
   done
+}
+
+# A stop from outside gives the terminal back while the program is stopped; it goes on with its
+# screen redrawn.
+case_suspend() {
+  start 80 25 --backend=tty
+  wait_for "Ver 1.11" || return
+  local pid
+  pid=$(program_pid)
+  kill -TSTP "$pid"
+  sleep 0.5
+  local flags
+  flags=$(tmx display-message -p -t qxm '#{alternate_on} #{cursor_flag} #{mouse_any_flag}')
+  [ "$flags" = "0 1 0" ] || fail "stopped: alternate screen, cursor, mouse flags are \"$flags\", expected \"0 1 0\""
+  kill -CONT "$pid"
+  wait_for "Ver 1.11" || return
+  flags=$(tmx display-message -p -t qxm '#{alternate_on}')
+  [ "$flags" = "1" ] || fail "going on: not on the alternate screen"
+  send q
+  wait_exit 0
+  check_restored
 }
 
 # Bytes no terminal should send, a key stream of 10,000 characters and a paste: no crash, no hang,

@@ -58,15 +58,14 @@ struct ImageDrive {
   std::string readOnlyReason;
   ImageEntry root{"", true, {}};
   std::map<std::string, StagedFile> staged;  // by the image path, "QX/QXMENU.DAT"
-
-  ImageDrive() = default;
-  ImageDrive(const ImageDrive&) = delete;
-  ImageDrive& operator=(const ImageDrive&) = delete;
   // The image file the drive was opened on, and those a save replaced: each stays open until
   // the drive is closed, so that the host frees a replaced image's blocks after the save rather
   // than during its rename.
   std::vector<int> heldImages;
 
+  ImageDrive() = default;
+  ImageDrive(const ImageDrive&) = delete;
+  ImageDrive& operator=(const ImageDrive&) = delete;
   ~ImageDrive() {
     for (int fd : heldImages) ::close(fd);
     std::error_code ignored;
@@ -135,11 +134,13 @@ std::vector<std::string> ToolEnvironment(const ImageDrive& drive, bool asciiOnly
           std::string("PATH=") + (path != nullptr ? path : "/usr/bin:/bin")};
 }
 
+// 0, or the failure: ENOSPC when mtools found the file system full, else the run's own.
 int RunTool(const ImageDrive& drive, const std::vector<std::string>& arguments, std::string& output,
             std::string& errors) {
   bool asciiOnly = arguments[0] != "mdir";
   for (const std::string& argument : arguments) asciiOnly = asciiOnly && IsAscii(argument);
-  return ActiveFileOps().runTool(arguments, ToolEnvironment(drive, asciiOnly), output, errors);
+  const int error = ActiveFileOps().runTool(arguments, ToolEnvironment(drive, asciiOnly), output, errors);
+  return error == EIO && errors.find("Disk full") != std::string::npos ? ENOSPC : error;
 }
 
 // The mtools path of the image path "QX/QXMENU.DAT": "::/QX/QXMENU.DAT", names in UTF-8 (mtools
@@ -353,16 +354,38 @@ int ApplyChanges(const ImageDrive& drive, const std::vector<Change>& changes, co
   return 0;
 }
 
-// The sectors of the new flat disk that differ from the old one, written into the D88 copy.
-int WriteChangedSectors(const FileOps& ops, const ImageDrive& drive, const std::string& newFlat, int fd) {
-  std::string before, after;
-  if (!ReadHostFile(drive.flatPath, before) || !ReadHostFile(newFlat, after) || before.size() != after.size())
+// The sectors of the D88 as the image holds them at the save (read from its copy), written out
+// as the flat disk the changes go onto: a D88 changed since it was opened keeps those changes.
+int FlattenCopy(const FileOps& ops, const ImageDrive& drive, const std::string& copy, std::string& before,
+                std::vector<std::uint64_t>& sectorOffsets, std::string& flatName) {
+  std::string current, reason;
+  if (!ReadHostFile(copy, current)) return EIO;
+  const ImageFormat hint = ImageFormat::D88;
+  ImageLayout layout;
+  if (!ParseImageLayout(ByteSpan(reinterpret_cast<const std::uint8_t*>(current.data()), current.size()), &hint, layout,
+                        reason) ||
+      layout.format != ImageFormat::D88 || layout.geometry.sectorSize != drive.layout.geometry.sectorSize ||
+      layout.sectorOffsets.size() != drive.layout.sectorOffsets.size())
     return EIO;
-  const std::uint32_t size = drive.layout.geometry.sectorSize;
-  for (size_t i = 0; i < drive.layout.sectorOffsets.size(); ++i) {
-    const size_t at = i * size;
-    if (before.compare(at, size, after, at, size) == 0) continue;
-    const int error = ops.writeAt(fd, after.data() + at, size, drive.layout.sectorOffsets[i]);
+  before = FlattenD88(ByteSpan(reinterpret_cast<const std::uint8_t*>(current.data()), current.size()), layout);
+  sectorOffsets = layout.sectorOffsets;
+  int fd = -1;
+  int error = CreateSibling(ops, drive.flatPath, flatName, fd);
+  if (error != 0) return error;
+  error = ops.write(fd, before.data(), before.size());
+  const int closeError = ops.close(fd);
+  return error != 0 ? error : closeError;
+}
+
+// The sectors of the new flat disk that differ from before, written into the D88 copy.
+int WriteChangedSectors(const FileOps& ops, std::uint32_t sectorSize, const std::string& before,
+                        const std::vector<std::uint64_t>& sectorOffsets, const std::string& newFlat, int fd) {
+  std::string after;
+  if (!ReadHostFile(newFlat, after) || before.size() != after.size()) return EIO;
+  for (size_t i = 0; i < sectorOffsets.size(); ++i) {
+    const size_t at = i * sectorSize;
+    if (before.compare(at, sectorSize, after, at, sectorSize) == 0) continue;
+    const int error = ops.writeAt(fd, after.data() + at, sectorSize, sectorOffsets[i]);
     if (error != 0) return error;
   }
   return 0;
@@ -560,18 +583,14 @@ int SaveImageDrive(ImageDrive& drive) {
   const FileOps& ops = ActiveFileOps();
   FileStatus status;
   int error = ops.status(drive.imagePath, status);
-  std::string sibling, newFlat;
-  int fd = -1, flatFd = -1;
+  std::string sibling, newFlat, flatBefore;
+  std::vector<std::uint64_t> sectorOffsets;
+  int fd = -1;
   if (error == 0) error = CopyBeside(ops, drive.imagePath, status.mode, sibling, fd);
-  if (error == 0 && drive.Flattened()) {
-    error = CopyBeside(ops, drive.flatPath, 0600, newFlat, flatFd);
-    if (flatFd >= 0) {
-      const int closeError = ops.close(flatFd);
-      if (error == 0) error = closeError;
-    }
-  }
+  if (error == 0 && drive.Flattened()) error = FlattenCopy(ops, drive, sibling, flatBefore, sectorOffsets, newFlat);
   if (error == 0) error = ApplyChanges(drive, changes, drive.Flattened() ? newFlat : sibling);
-  if (error == 0 && drive.Flattened()) error = WriteChangedSectors(ops, drive, newFlat, fd);
+  if (error == 0 && drive.Flattened())
+    error = WriteChangedSectors(ops, drive.layout.geometry.sectorSize, flatBefore, sectorOffsets, newFlat, fd);
   if (error == 0) error = ops.sync(fd);
   if (fd >= 0) {
     const int closeError = ops.close(fd);
@@ -588,8 +607,10 @@ int SaveImageDrive(ImageDrive& drive) {
   (void)ops.syncDirectory(DirectoryOf(drive.imagePath));
   drive.HoldImage();
   if (drive.Flattened()) {
+    // Files read out later come from the disk as it now is.
     std::error_code ignored;
     fs::rename(newFlat, drive.flatPath, ignored);
+    drive.layout.sectorOffsets = sectorOffsets;
   }
   RecordSaved(drive, changes);
   return 0;

@@ -3,6 +3,7 @@
 // they are written).
 #include "screen/host/key_script.h"
 
+#include <cctype>
 #include <charconv>
 #include <cstring>
 #include <optional>
@@ -357,7 +358,18 @@ class Parser {
 }  // namespace
 
 bool ParseKeyScript(const std::string& script, std::vector<ScriptToken>& tokens, std::string& error) {
-  return Parser(script).Run(tokens, error);
+  // At most one token a word: room for all of them at once, where a list that grows by doubling
+  // would hold its old copy beside the new one (a long script's tokens are most of a run's memory).
+  size_t words = 0;
+  for (size_t i = 0; i < script.size(); ++i)
+    if (!std::isspace(static_cast<unsigned char>(script[i])) &&
+        (i == 0 || std::isspace(static_cast<unsigned char>(script[i - 1]))))
+      ++words;
+  std::vector<ScriptToken> parsed;
+  parsed.reserve(words);
+  if (!Parser(script).Run(parsed, error)) return false;
+  tokens = std::move(parsed);
+  return true;
 }
 
 }  // namespace qxm

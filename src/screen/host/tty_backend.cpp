@@ -61,9 +61,10 @@ struct TerminalState {
   int in = -1;             // the terminal standard input reads
   int out = -1;            // the terminal (a copy of standard output)
   termios saved{};         // its modes as found
+  termios raw{};           // and as the editor wants them
   int realOut = -1, realErr = -1;         // standard output and error as found
   int capturedOut = -1, capturedErr = -1;  // what the program wrote to them meanwhile
-  int wakeRead = -1, wakeWrite = -1;      // a resize wakes the wait
+  int wakeRead = -1, wakeWrite = -1;      // a resize or a continue after a stop wakes the wait
 };
 TerminalState Term;
 
@@ -111,16 +112,38 @@ void RestoreTerminal(bool inHandler) {
 
 void RestoreAtExit() { RestoreTerminal(false); }
 
+constexpr int kEndingSignals[] = {SIGTERM, SIGHUP, SIGQUIT, SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT};
+constexpr size_t kEndingSignalCount = std::size(kEndingSignals);
+// What each of them did before: done again once the terminal is back.
+struct sigaction PreviousEnding[kEndingSignalCount];
+
 void OnEndingSignal(int signal) {
   const int savedErrno = errno;
   RestoreTerminal(true);
-  // The signal's own default then ends the program (a crash leaves its core as it would).
-  struct sigaction fallback {};
-  fallback.sa_handler = SIG_DFL;
-  sigemptyset(&fallback.sa_mask);
-  sigaction(signal, &fallback, nullptr);
+  // The handler that was there before (the default, or a sanitizer's report) then ends the
+  // program as it would have: a crash leaves its core, a TERM the exit status of a TERM.
+  for (size_t i = 0; i < kEndingSignalCount; ++i)
+    if (kEndingSignals[i] == signal) sigaction(signal, &PreviousEnding[i], nullptr);
   errno = savedErrno;
   raise(signal);
+}
+
+// SIGTSTP (a job-control stop sent from outside; CTRL+Z itself is a key): the terminal as found
+// while the program is stopped, the editor's screen again, redrawn whole, when it goes on.
+void OnStop(int) {
+  const int savedErrno = errno;
+  if (Term.active) {
+    WriteAll(Term.out, kLeave, sizeof kLeave - 1);
+    tcsetattr(Term.in, TCSANOW, &Term.saved);
+  }
+  raise(SIGSTOP);
+  if (Term.active) {
+    tcsetattr(Term.in, TCSANOW, &Term.raw);
+    WriteAll(Term.out, kEnter, sizeof kEnter - 1);
+    const char byte = 1;
+    if (Term.wakeWrite >= 0) (void)!write(Term.wakeWrite, &byte, 1);
+  }
+  errno = savedErrno;
 }
 
 void OnResize(int) {
@@ -129,8 +152,6 @@ void OnResize(int) {
   if (Term.wakeWrite >= 0) (void)!write(Term.wakeWrite, &byte, 1);
   errno = savedErrno;
 }
-
-constexpr int kEndingSignals[] = {SIGTERM, SIGHUP, SIGQUIT, SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT};
 
 bool TerminalSize(int fd, int& columns, int& rows) {
   winsize size{};
@@ -159,8 +180,10 @@ class TtyBackend final : public Backend {
   ~TtyBackend() override {
     RestoreTerminal(false);
     if (handlersInstalled_) {
-      for (size_t i = 0; i < std::size(kEndingSignals); ++i) sigaction(kEndingSignals[i], &previous_[i], nullptr);
+      for (size_t i = 0; i < kEndingSignalCount; ++i)
+        if (endingHandled_[i]) sigaction(kEndingSignals[i], &PreviousEnding[i], nullptr);
       sigaction(SIGWINCH, &previousResize_, nullptr);
+      sigaction(SIGTSTP, &previousStop_, nullptr);
     }
     if (termkey_) termkey_destroy(termkey_);
     for (int* fd : {&Term.out, &Term.realOut, &Term.realErr, &Term.capturedOut, &Term.capturedErr, &Term.wakeRead,
@@ -169,9 +192,7 @@ class TtyBackend final : public Backend {
       *fd = -1;
     }
     if (altStack_.ss_sp) {
-      stack_t off{};
-      off.ss_flags = SS_DISABLE;
-      sigaltstack(&off, nullptr);
+      sigaltstack(&previousStack_, nullptr);
       std::free(altStack_.ss_sp);
     }
   }
@@ -233,6 +254,7 @@ class TtyBackend final : public Backend {
     Term.active = 1;
     if (Term.capturedOut >= 0) dup2(Term.capturedOut, STDOUT_FILENO);
     if (Term.capturedErr >= 0) dup2(Term.capturedErr, STDERR_FILENO);
+    Term.raw = raw;
     tcsetattr(Term.in, TCSANOW, &raw);
     WriteAll(Term.out, kEnter, sizeof kEnter - 1);
     return true;
@@ -264,17 +286,32 @@ class TtyBackend final : public Backend {
   void InstallSignalHandlers() {
     altStack_.ss_size = std::max<size_t>(SIGSTKSZ, 64 * 1024);
     altStack_.ss_sp = std::malloc(altStack_.ss_size);
-    if (altStack_.ss_sp) sigaltstack(&altStack_, nullptr);
+    // A crash from a stack overflow still finds a stack for its handler. (A stack some other
+    // part of the process set up is taken back at the end.)
+    if (altStack_.ss_sp && sigaltstack(&altStack_, &previousStack_) != 0) {
+      std::free(altStack_.ss_sp);
+      altStack_.ss_sp = nullptr;
+    }
     struct sigaction ending {};
     ending.sa_handler = OnEndingSignal;
     sigemptyset(&ending.sa_mask);
     ending.sa_flags = SA_ONSTACK;
-    for (size_t i = 0; i < std::size(kEndingSignals); ++i) sigaction(kEndingSignals[i], &ending, &previous_[i]);
+    for (size_t i = 0; i < kEndingSignalCount; ++i) {
+      // A signal ignored when the program started (nohup) stays ignored.
+      if (sigaction(kEndingSignals[i], nullptr, &PreviousEnding[i]) != 0 || PreviousEnding[i].sa_handler == SIG_IGN)
+        continue;
+      endingHandled_[i] = sigaction(kEndingSignals[i], &ending, nullptr) == 0;
+    }
     struct sigaction resize {};
     resize.sa_handler = OnResize;
     sigemptyset(&resize.sa_mask);
     resize.sa_flags = SA_RESTART;
     sigaction(SIGWINCH, &resize, &previousResize_);
+    struct sigaction stop {};
+    stop.sa_handler = OnStop;
+    sigemptyset(&stop.sa_mask);
+    stop.sa_flags = SA_RESTART;
+    sigaction(SIGTSTP, &stop, &previousStop_);
     handlersInstalled_ = true;
   }
 
@@ -322,8 +359,10 @@ class TtyBackend final : public Backend {
     if (!out.empty()) WriteAll(Term.out, out.data(), out.size());
   }
 
-  // The terminal changed its size: a full redraw, or a one-line notice while it is too small.
+  // The terminal changed its size, or the program goes on after a stop: a full redraw, or a
+  // one-line notice while the terminal is too small.
   void Resized() {
+    mouseReporting_ = false;  // sent again with the next frame
     char drain[64];
     while (read(Term.wakeRead, drain, sizeof drain) > 0) {
     }
@@ -369,7 +408,7 @@ class TtyBackend final : public Backend {
       }
       PushAndTake();
       if (escapePending_ && toPush_.empty()) {
-        TermKeyKey key;
+        TermKeyKey key{};
         escapePending_ = false;
         while (termkey_getkey_force(termkey_, &key) == TERMKEY_RES_KEY) Take(key);
       }
@@ -407,7 +446,7 @@ class TtyBackend final : public Backend {
   }
 
   void TakeKeys() {
-    TermKeyKey key;
+    TermKeyKey key{};
     for (;;) {
       const TermKeyResult result = termkey_getkey(termkey_, &key);
       if (result == TERMKEY_RES_KEY) {
@@ -554,9 +593,11 @@ class TtyBackend final : public Backend {
   bool leftDown_ = false, rightDown_ = false;  // as the terminal last reported them
   TermInputFilter filter_;
   std::string toPush_;  // filtered bytes libtermkey has not taken yet
-  struct sigaction previous_[std::size(kEndingSignals)] {};
+  bool endingHandled_[kEndingSignalCount] = {};
   struct sigaction previousResize_ {};
+  struct sigaction previousStop_ {};
   stack_t altStack_{};
+  stack_t previousStack_{};
   bool handlersInstalled_ = false;
 };
 

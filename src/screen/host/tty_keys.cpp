@@ -171,6 +171,43 @@ TtyInput TranslateTermKey(TermKey* termkey, const TermKeyKey& key) {
   }
 }
 
+namespace {
+
+// The CSI sequences a terminal sends for keys, the SGR mouse reports and the paste marks are
+// the only ones handed on: parameters of one to five digits separated by ";" (a "<" before them
+// for the mouse), and a final byte of those forms. libtermkey reads others (no first parameter
+// before "~", a private marker, ":" sub-parameters, numbers past an int) outside its tables.
+bool KeySequence(const std::string& parameters, char final) {
+  std::string text = parameters;
+  const bool mouse = !text.empty() && text[0] == '<';
+  if (mouse) text.erase(0, 1);
+  int fields = 0;
+  size_t digits = 0;
+  for (size_t i = 0; i <= text.size() && !text.empty(); ++i) {
+    if (i == text.size() || text[i] == ';') {
+      if (digits == 0 || digits > 5) return false;
+      ++fields;
+      digits = 0;
+    } else if (text[i] >= '0' && text[i] <= '9') {
+      ++digits;
+    } else {
+      return false;
+    }
+  }
+  if (mouse) return (final == 'M' || final == 'm') && fields == 3;
+  switch (final) {
+    case 'A': case 'B': case 'C': case 'D': case 'E': case 'F': case 'H':
+    case 'P': case 'Q': case 'R': case 'S': case 'Z':
+      return fields <= 2;
+    case '~': case 'u':
+      return fields >= 1 && fields <= 2;
+    default:
+      return false;
+  }
+}
+
+}  // namespace
+
 void TermInputFilter::Filter(const char* bytes, size_t count, std::string& out) {
   for (size_t i = 0; i < count; ++i) Take(static_cast<unsigned char>(bytes[i]), out);
 }
@@ -270,8 +307,7 @@ void TermInputFilter::Sequence(unsigned char byte, std::string& out) {
           skip_ = 3;
           broken_ = true;
         }
-        // Of the other mouse reports, libtermkey reads the SGR form (ESC [ < ... M) well only.
-        if (byte == 'M' && held_[2] != '<') broken_ = true;
+        if (!KeySequence(held_.substr(2), static_cast<char>(byte))) broken_ = true;
         if (!broken_) {
           out += held_;
           out += static_cast<char>(byte);

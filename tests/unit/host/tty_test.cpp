@@ -182,7 +182,7 @@ struct Keys {
     filter.Filter(bytes.data(), bytes.size(), filtered);
     filter.Flush(filtered);
     std::vector<TtyInput> inputs;
-    TermKeyKey key;
+    TermKeyKey key{};
     size_t at = 0;
     while (at < filtered.size()) {
       const size_t pushed = termkey_push_bytes(termkey, filtered.data() + at, filtered.size() - at);
@@ -273,6 +273,10 @@ TEST(TtyKeys, FilterHandsOnWholeSequencesOnly) {
       {"\xe3\x81[A", "[A"},                            // a cut one goes, and joins nothing
       {"\x1b\x9f[A", "\x1b[A"},                        // a C1 byte drops out before anything sees it
       {"\x1b[1;2\x01A", ""},                            // a control byte inside a sequence
+      {"\x1b[?Z" "\x1b[?1;2c" "\x1b[>0;1c", ""},           // private markers: replies never asked for
+      {"\x1b[~" "\x1b[;5~" "\x1b[1:2~" "\x1b[123456~" "\x1b[u", ""},  // forms libtermkey misreads
+      {"\x1b[<0;1M" "\x1b[1;2;3A" "\x1b[9x", ""},         // a short mouse report, too many fields, no key
+      {"\x1b[200~" "\x1b[15;2~" "\x1b[97;5u", "\x1b[200~\x1b[15;2~\x1b[97;5u"},
   };
   for (const auto& c : cases) {
     TermInputFilter filter;

@@ -189,6 +189,12 @@ TEST(DataCheck, HelpPagesAndCompanionCapacity) {
             std::vector<std::string>{"HLP:4: HELP_PAGE1 has no HELP_PAGE_END1 line after it: the page is never shown"});
   EXPECT_EQ(run(test::Crlf("HELP_PAGE10\nA\nHELP_PAGE_END10\nHELP_PAGE1\nB\nHELP_PAGE_END1\n"), false),
             std::vector<std::string>{"HLP:1: \"HELP_PAGE10\" stands before HELP_PAGE1: help page 1 shows the wrong page"});
+  // 75 columns fit; a full-width character takes two, a half-width kana one.
+  std::string page = "HELP_PAGE0\n";
+  page.append(75, 'A').append("\n　").append(74, 'B').append("\n").append(74, 'C').append("ｱ\nHELP_PAGE_END0\n");
+  EXPECT_EQ(run(test::Crlf(page), false),
+            std::vector<std::string>{"HLP:3: help line of 76 columns: what stands past column 75 stays on "
+                                     "the screen after the page closes"});
   std::string full;
   while (full.size() < 15360) full += test::Crlf("HELP_PAGE0\nHELP_PAGE_END0\n");
   full.resize(15360);

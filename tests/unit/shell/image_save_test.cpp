@@ -191,5 +191,36 @@ TEST_F(ImageSave, AFailureOfAnyCallLeavesTheImageAsItWas) {
   }
 }
 
+// Another program (an emulator) writes to the image while the editor runs: the save puts its
+// files onto the image as it is then, so that the other program's file stays.
+TEST_F(ImageSave, AnImageChangedSinceItWasOpenedKeepsThoseChanges) {
+  const std::string changedFloppy =
+      pc98::Floppy2hd(dir, {{"QXMENU.DAT", kOldText}, {"QXMENU.BAK", kOldBak}, {"SAVED.GAM", "level 3\r\n"}});
+  const struct {
+    const char* name;
+    const char* fileName;
+    std::string opened, changed;
+    std::string (*sectors)(const std::string& image);
+  } formats[] = {
+      {"raw floppy", "game.hdm", floppy, changedFloppy, [](const std::string& image) { return image; }},
+      {"D88", "game.d88", pc98::D88(floppy), pc98::D88(changedFloppy), pc98::D88Sectors},
+  };
+  for (const auto& format : formats) {
+    SCOPED_TRACE(format.name);
+    const fs::path image = dir / "disk" / format.fileName;
+    Open(image, format.opened);
+    pc98::WriteFile(image, format.changed);
+    EXPECT_EQ(Answer({0x1559}), 1);
+    const fs::path volume = dir / "volume.img";
+    pc98::WriteFile(volume, format.sectors(pc98::ReadFile(image)));
+    std::string data, game;
+    EXPECT_TRUE(pc98::ReadFromImage(volume, 0, "QXMENU.DAT", data));
+    EXPECT_EQ(data, kNewText);
+    EXPECT_TRUE(pc98::ReadFromImage(volume, 0, "SAVED.GAM", game));
+    EXPECT_EQ(game, "level 3\r\n");
+    EXPECT_TRUE(pc98::FsckClean(volume, 0, fs::file_size(volume)));
+  }
+}
+
 }  // namespace
 }  // namespace qxm
