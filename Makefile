@@ -3,7 +3,7 @@ BUILD   ?= build
 JOBS    ?= $(shell nproc 2>/dev/null || echo 2)
 PACKAGES = cmake g++ make pkg-config libsdl2-dev libpng-dev libgtest-dev libgmock-dev \
            libbenchmark-dev unifont mtools dosfstools libtermkey-dev tmux \
-           groff-base
+           groff-base xvfb
 # make fuzz needs clang and its runtime libraries (libFuzzer, the sanitizers) besides.
 FUZZ_PACKAGES = clang libclang-rt-dev
 # Only for make bench (the round trip is timed against vim); CI never installs it.

@@ -71,6 +71,16 @@ class QuietStandardError {
   int saved_, null_;
 };
 
+// The hints SDL reads as its video starts: set before the display is first probed, which may
+// leave the video running for the window.
+void SetVideoHints() {
+  SDL_SetHint(SDL_HINT_IME_INTERNAL_EDITING, "1");
+  SDL_SetHint(SDL_HINT_IME_SHOW_UI, "1");
+  SDL_SetHint(SDL_HINT_VIDEO_ALLOW_SCREENSAVER, "1");
+  // SIGINT is the program's own business (break handling); SIGTERM must still end it.
+  SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
+}
+
 // SDL falls back to drivers that show nothing (offscreen, dummy) when no display answers.
 bool OnDisplayDriver() {
   const char* driver = SDL_GetCurrentVideoDriver();
@@ -115,11 +125,7 @@ class SdlBackend final : public Backend {
 
   bool Open(const SdlOptions& options, std::string& error) {
     SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, options.smoothScaling ? "linear" : "nearest");
-    SDL_SetHint(SDL_HINT_IME_INTERNAL_EDITING, "1");
-    SDL_SetHint(SDL_HINT_IME_SHOW_UI, "1");
-    SDL_SetHint(SDL_HINT_VIDEO_ALLOW_SCREENSAVER, "1");
-    // SIGINT is the program's own business (break handling); SIGTERM must still end it.
-    SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
+    SetVideoHints();
     bool started = false;
     {
       QuietStandardError quiet;
@@ -435,15 +441,18 @@ class SdlBackend final : public Backend {
   int64_t beepEndsAt_ = 0;
 };
 
+// A display that answers keeps its connection for the window that is opened next: closing it
+// and connecting again races an X server that resets when its last client leaves (Xvfb, a bare
+// X session), and the window then finds only SDL's offscreen driver.
 bool SdlDisplayAvailable() {
   if (!EnvironmentSet("DISPLAY") && !EnvironmentSet("WAYLAND_DISPLAY")) return false;
   if (SDL_WasInit(SDL_INIT_VIDEO)) return OnDisplayDriver();
-  SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
+  SetVideoHints();
   QuietStandardError quiet;
   if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) return false;
-  const bool available = OnDisplayDriver();
+  if (OnDisplayDriver()) return true;
   SDL_QuitSubSystem(SDL_INIT_VIDEO);
-  return available;
+  return false;
 }
 
 Backend* CreateSdlBackendInModule(const SdlOptions& options, std::string& error) {
