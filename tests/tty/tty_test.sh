@@ -186,6 +186,29 @@ case_restore() {
   done
 }
 
+# The idle editor waits for input and the clock's next second: well under 1 % of a core, also
+# after an ESC (the wait for the rest of a sequence) and a paste mark without its end.
+case_idle() {
+  start 80 25 --backend=tty
+  wait_for "Ver 1.11" || return
+  local pid ticks
+  pid=$(program_pid)
+  send -H 1b
+  wait_for "Rewrite" || return
+  send -H 1b 5b 32 30 30 7e
+  sleep 1
+  ticks() { awk '{ print $14 + $15 }' "/proc/$pid/stat"; }
+  local before after
+  before=$(ticks)
+  sleep 4
+  after=$(ticks)
+  # 4 seconds at 100 ticks a second: 1 % would be 4 ticks.
+  [ $((after - before)) -le 2 ] || fail "the idle editor used $((after - before)) ticks of processor time in 4 seconds"
+  send n
+  wait_exit 0
+  check_restored
+}
+
 # A stop from outside gives the terminal back while the program is stopped; it goes on with its
 # screen redrawn.
 case_suspend() {
