@@ -1,13 +1,18 @@
 // The text store edited as the screens edit it: the input is a data file, optionally followed by
 // "\0OPS\0" and a program of operations (PutLine of settings lines, records stored new or over old
 // ones, titles and submenus deleted, converted, moved and copied, headers rewritten, gaps opened
-// and spans removed). After every operation the text stays inside the store with its NUL, and a
+// and spans removed, and the pages' stores with new values: the saver list, a month's personal
+// holidays, a manager list, palette sets saved and deleted). After every operation the text stays inside the store with its NUL, and a
 // refused operation leaves the text exactly as it was.
 #include <cstring>
 #include <string>
 
 #include "fuzz_support.h"
+#include "manager/holiday_store.h"
+#include "manager/manager_lists.h"
 #include "menu/menu_model.h"
+#include "settings/palette_sets.h"
+#include "store/saver_list.h"
 #include "store/text_store.h"
 
 using namespace qxm;
@@ -50,7 +55,7 @@ void SetName(char* name, fuzz::ByteReader& ops) {
 bool Step(fuzz::ByteReader& ops) {
   const int titles = Titles();
   const int n = ops.Below(titles + 1);
-  switch (ops.Below(10)) {
+  switch (ops.Below(15)) {
     case 0: {
       const char* key = kKeys[ops.Below(sizeof kKeys / sizeof kKeys[0])];
       const std::string value = ops.Text(140);
@@ -123,6 +128,46 @@ bool Step(fuzz::ByteReader& ops) {
       } else {
         RemoveSpan(DataBuffer, p, p + length);
       }
+      return true;
+    }
+    case 9: {
+      char lines[kSaverLines][kLineCapacity] = {};
+      LoadSaverList(lines);
+      const std::string line = ops.Text(kLineCapacity - 1);
+      CopyCut(lines[ops.Below(kSaverLines)], line.c_str(), kLineCapacity - 1);
+      return StoreSaverList(lines);
+    }
+    case 10: {
+      const int month = 1 + ops.Below(12);
+      int personal[32] = {};
+      (void)LoadMonthDays(month, personal);
+      for (int marks = ops.Below(8); marks > 0; --marks) personal[ops.Below(32)] ^= 1;
+      return StoreMonthDays(month, personal, 28 + ops.Below(4)) == MonthStore::kStored;
+    }
+    case 11: {
+      const ManagerList list = static_cast<ManagerList>(ops.Below(5));
+      const ListSpec& spec = ListSpecOf(list);
+      ListSlots slots;
+      ReadList(list, slots);
+      ListEntry& entry = slots.entry[ops.Below(spec.entries)];
+      for (int f = 0; f < 2; ++f) {
+        const std::string field = ops.Text(spec.editMax[f]);
+        CopyCut(entry.field[f], field.c_str(), spec.slot[f] - 1);
+      }
+      return StoreList(list, slots) == ListStore::kStored;
+    }
+    case 12: {
+      int levels[9][3];
+      for (auto& colour : levels)
+        for (int& level : colour) level = ops.Below(16);
+      const std::string name = ops.Text(kSetNameBytes);
+      return SavePaletteSet(levels, name.c_str());
+    }
+    case 13: {
+      PaletteSets sets;
+      const int last = LoadPaletteSets(sets);
+      if (last < 0) return false;
+      DeletePaletteSet(sets, ops.Below(last + 1));
       return true;
     }
     default:

@@ -266,12 +266,14 @@ void CheckSectionHeaders(const LineMap& lines, Report& report) {
 
 bool IsDigit(unsigned char c) { return c >= '0' && c <= '9'; }
 
-// The number after key at p (digits only; -1 when none follow).
+// The number after key at p (digits only; -1 when none follow). A long run of digits stops
+// growing past 10000 instead of overflowing.
 int NumberAfter(const TextBlock& data, int afterKey) {
   const int end = TextEnd(data);
   int value = -1;
-  for (int q = afterKey; q < end && IsDigit(ByteAt(data, q)); ++q)
-    value = (value < 0 ? 0 : value) * 10 + (value > 10000 ? 0 : ByteAt(data, q) - '0');
+  for (int q = afterKey; q < end && IsDigit(ByteAt(data, q)); ++q) {
+    if (value <= 10000) value = (value < 0 ? 0 : value) * 10 + (ByteAt(data, q) - '0');
+  }
   return value;
 }
 
