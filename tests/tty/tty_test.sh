@@ -22,12 +22,13 @@ finish() {
 }
 trap finish EXIT
 
-# start COLUMNS ROWS [program arguments]: the program on a fresh copy of the disk, in a shell
-# that notes the terminal's modes before and after it and its exit code.
+# start COLUMNS ROWS [program arguments]: the program on a fresh copy of the disk (DISK, default
+# tests/tty/disk), in a shell that notes the terminal's modes before and after it and its exit
+# code.
 start() {
   local columns=$1 rows=$2
   shift 2
-  rm -rf "$TMP/disk" && mkdir -p "$TMP/disk" && "$TO_SJIS" --tree "$HERE/disk" "$TMP/disk" || exit 1
+  rm -rf "$TMP/disk" && mkdir -p "$TMP/disk" && "$TO_SJIS" --tree "${DISK:-$HERE/disk}" "$TMP/disk" || exit 1
   cp "$TMP/disk/QXMENU.DAT" "$TMP/original.dat"
   printf '%q ' "$QXMCUST" --clock=$CLOCK "$@" > "$TMP/command"
   cat > "$TMP/run.sh" <<SCRIPT
@@ -164,13 +165,23 @@ case_resize() {
 # Every way out gives the terminal back as it was found.
 case_restore() {
   local way
-  for way in quit fatal TERM HUP ABRT; do
+  for way in quit fatal fep TERM HUP ABRT; do
     tmx kill-server 2>/dev/null
     rm -f "$TMP/exit" "$TMP/stty.after"
     if [ $way = fatal ]; then
       start 80 25 --backend=tty '/DA:\NOSUCH.DAT'
       wait_exit 255
       screen | grep -qF "can not read data file!" || { fail "fatal: the message is not shown after the run"; screen >&2; }
+    elif [ $way = fep ]; then
+      # A front-end-processor block without its end line ends the program from the record
+      # dialog, after a key.
+      DISK=$HERE/../e2e/edit-bad-fep-block/disk start 80 25 --backend=tty
+      wait_for "Ver 1.11" || return
+      send Right
+      send Enter
+      sleep 0.5
+      send Space
+      wait_exit 255
     else
       start 80 25 --backend=tty
       wait_for "Ver 1.11" || return
