@@ -75,8 +75,9 @@ check_restored() {
   sleep 0.2
   cmp -s "$TMP/stty.before" "$TMP/stty.after" || fail "terminal modes not restored: $(cat "$TMP/stty.before") / $(cat "$TMP/stty.after" 2>/dev/null)"
   local flags
-  flags=$(tmx display-message -p -t qxm '#{alternate_on} #{cursor_flag} #{mouse_any_flag} #{mouse_sgr_flag} #{mouse_standard_flag}')
-  [ "$flags" = "0 1 0 0 0" ] || fail "after the run: alternate screen, cursor, mouse flags are \"$flags\", expected \"0 1 0 0 0\""
+  flags=$(tmx display-message -p -t qxm '#{alternate_on} #{cursor_flag} #{mouse_any_flag} #{mouse_sgr_flag} #{mouse_standard_flag} #{keypad_flag}')
+  [ "$flags" = "0 1 0 0 0 0" ] ||
+    fail "after the run: alternate screen, cursor, mouse, keypad flags are \"$flags\", expected \"0 1 0 0 0 0\""
 }
 
 # The pid of the program in this case's session: the one working in its disk.
@@ -123,7 +124,9 @@ case_japanese() {
   wait_for "one" || return
   send BSpace BSpace BSpace
   send -l "日本語"
-  wait_for "日本語" || return
+  # Keypad keys (in the keypad's application mode) type their digits too.
+  send KP1 KP2
+  wait_for "日本語12" || return
   send Enter
   send Enter
   send Escape
