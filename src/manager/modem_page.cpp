@@ -25,14 +25,7 @@ const PageItem kItems[] = {
 }  // namespace
 
 void RunModemPage() {
-  PageDef page;
-  page.title = "モデムの設定";
-  page.items = kItems;
-  page.count = 6;
-  page.anchor = 5;
-  page.helpPage = 16;
-  PageRun run;
-  RunPage(page, run);
+  RunSubmenuPage({.title = "モデムの設定", .items = kItems, .count = ItemCount(kItems), .anchor = 5, .helpPage = 16});
 }
 
 }  // namespace qxm

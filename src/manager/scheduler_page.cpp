@@ -55,16 +55,8 @@ KeyAction HandleKey(PageRun& run, KeyCode key) {
 }  // namespace
 
 void RunSchedulerPage() {
-  PageDef page;
-  page.title = "スケジューラの設定";
-  page.items = kItems;
-  page.count = 2;
-  page.anchor = 5;
-  page.helpPage = 20;
-  page.showValue = ShowValue;
-  page.handleKey = HandleKey;
-  PageRun run;
-  RunPage(page, run);
+  RunSubmenuPage({.title = "スケジューラの設定", .items = kItems, .count = ItemCount(kItems), .anchor = 5,
+                  .helpPage = 20, .showValue = ShowValue, .handleKey = HandleKey});
 }
 
 }  // namespace qxm

@@ -1,8 +1,6 @@
 // The batch settings submenu and its pages (the temporary batch, the commands every batch run
 // carries); opened from the main screen's settings list. The FEP registration, its third entry,
 // has a file of its own.
-#include <cstring>
-
 #include "screen/keyboard.h"
 #include "settings/page.h"
 #include "settings/settings_screens.h"
@@ -18,6 +16,7 @@ namespace {
 
 // ---- the temporary batch: four live values --------------------------------------------------------
 
+// A name in a value box at column 65, edited there; reachable only while the method is on.
 constexpr PageItem BatchName(const char* key, const char* label, int row) {
   return {.key = key, .label = label, .kind = ValueKind::kString, .row = row, .maximum = 13,
           .onlyWhileYes = 0, .readLimit = 12};
@@ -48,19 +47,19 @@ void TakeBatch(PageRun& run) {
 void KeepBatch(PageRun& run) { PutLiveBatch(run); }
 void RestoreBatch(PageRun& run) { BatchSettings = *static_cast<BatchSettingsRec*>(run.context); }
 
-constexpr PageDef kTempBatchPage = {.title = "テンポラリバッチの設定", .items = kTempBatchItems, .count = 4,
-                                    .anchor = kReplaceOnly, .helpPage = 12, .opened = TakeBatch,
-                                    .accepted = KeepBatch, .cancelled = RestoreBatch};
-
 void RunTempBatchPage() {
   BatchSettingsRec before;
   PageRun run;
   run.context = &before;
-  (void)RunPage(kTempBatchPage, run);
+  (void)RunPage({.title = "テンポラリバッチの設定", .items = kTempBatchItems, .count = ItemCount(kTempBatchItems),
+                 .anchor = kReplaceOnly, .helpPage = 12, .opened = TakeBatch, .accepted = KeepBatch,
+                 .cancelled = RestoreBatch},
+                run);
 }
 
 // ---- commands every batch run carries: seven cursor positions ------------------------------------
 
+// A switch on the label row and its text in an input box of 47 cells two rows below.
 constexpr PageItem Flagged(const char* key, const char* label, int row) {
   return {.key = key, .label = label, .kind = ValueKind::kFlaggedString, .row = row, .valueRow = row + 2,
           .maximum = 47, .readLimit = 47, .inputWidth = 47};
@@ -98,7 +97,7 @@ Step SwitchKey(PageRun& run, int& position, KeyCode key) {
       else position = position == 5 ? 0 : position + 2;
       return Step::kGoOn;
     case keys::kHelp:
-      ShowHelpPage(13);
+      ShowHelpPage(run.page->helpPage);
       DrawPage(run);
       return Step::kGoOn;
     default: return Step::kGoOn;
@@ -115,7 +114,7 @@ Step TextField(PageRun& run, int& position) {
   } else if (result == keys::kDown) {
     position = position == 6 ? 0 : position + 1;
   } else if (result == keys::kHelp) {
-    ShowHelpPage(13);
+    ShowHelpPage(run.page->helpPage);
     DrawPage(run);
   } else {
     return Step::kCancel;
@@ -123,13 +122,11 @@ Step TextField(PageRun& run, int& position) {
   return Step::kGoOn;
 }
 
-// The page has a loop of its own over seven cursor positions.
-constexpr PageDef kAlwaysRunPage = {.title = "常時実行コマンドなどの設定", .items = kAlwaysRunItems, .count = 4,
-                                    .anchor = kReplaceOnly};
-
 void RunAlwaysRunPage() {
+  constexpr PageDef page = {.title = "常時実行コマンドなどの設定", .items = kAlwaysRunItems,
+                            .count = ItemCount(kAlwaysRunItems), .anchor = kReplaceOnly, .helpPage = 13};
   PageRun run;
-  run.page = &kAlwaysRunPage;
+  run.page = &page;
   ReadPageItems(run);
   DrawPage(run);
   int position = 0;
@@ -146,24 +143,15 @@ void RunAlwaysRunPage() {
 
 int selectedEntry = 0;
 
-void OpenEntry(int entry) {
-  switch (entry) {
-    case 0: RunTempBatchPage(); break;
-    case 1: RunAlwaysRunPage(); break;
-    case 2:
-      // Only with an FEP section: without one the third slot is empty and opens nothing.
-      if (ListCount(1) > 2) RunFepRegistration();
-      break;
-    default: break;
-  }
-}
+// The third entry is there only with an FEP section: without one its slot is empty and opens
+// nothing.
+constexpr void (*kPages[])() = {RunTempBatchPage, RunAlwaysRunPage, RunFepRegistration};
 
 }  // namespace
 
 int RunBatchMenu() {
-  const SubmenuDef menu = {.title = "バッチ関連の設定", .list = 1, .digits = 3, .mouseBackUp = false,
-                           .selected = &selectedEntry, .open = OpenEntry};
-  return RunSubmenu(menu);
+  return RunSubmenu({.title = "バッチ関連の設定", .list = 1, .digits = 3, .mouseBackUp = false,
+                     .selected = &selectedEntry, .pages = kPages});
 }
 
 }  // namespace qxm

@@ -168,6 +168,17 @@ bool HandleOptionKey(KeyCode key);
 KeyCode PageMouseKey(int mouseResult, int& row);
 // The result a top-level page's entry routine returns: 1 for a quit request, else 0.
 inline int TopLevelResult(PageResult result) { return result == PageResult::kQuit ? 1 : 0; }
+// A page opened from a submenu: what it did is no concern of the submenu, which draws itself
+// again afterwards.
+inline void RunSubmenuPage(const PageDef& page) {
+  PageRun run;
+  (void)RunPage(page, run);
+}
+// The number of items of a page's table, for PageDef::count.
+template <int N>
+constexpr int ItemCount(const PageItem (&)[N]) {
+  return N;
+}
 
 // The first full draw of a page the program was started on also draws the mouse pointer.
 void DrawPointerOnDirectStart();

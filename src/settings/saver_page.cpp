@@ -20,6 +20,7 @@ constexpr int kEnvironmentAnchor = 2;
 constexpr int kTimeRow = 7, kBuiltInRow = 9, kListRow = 11, kFirstListRow = 13;
 constexpr const char* kTimeLabel = "セーバー起動までの時間";
 
+// The delay is kept as typed (its check is the page's own); it is written without a TAB.
 constexpr PageItem kTimeItem = {.key = "SAVER_TIME:", .label = kTimeLabel, .kind = ValueKind::kString,
                                 .readLimit = 4};
 constexpr PageItem kBuiltInItem = {.key = "SAVER_QX:", .label = "内蔵セーバーを使用するか"};
@@ -61,16 +62,19 @@ void MoveTo(SaverPage& page, int row) {
 
 enum class Step { kGoOn, kAccept, kLeave };
 
+// HELP on any row: the help page, then the page drawn again with what was typed and the row kept.
+Step ShowHelp(const SaverPage& page) {
+  ShowHelpPage(9);
+  Draw(page);
+  return Step::kGoOn;
+}
+
 // The delay: 0, or 30-900 seconds, in at most three digits; anything else keeps the user in
 // the field (a text that is not a number counts as 0).
 Step TimeRow(SaverPage& page) {
   for (;;) {
     const int result = EditField(43, kTimeRow, page.time.text, 4);
-    if (result == keys::kHelp) {
-      ShowHelpPage(9);
-      Draw(page);
-      return Step::kGoOn;
-    }
+    if (result == keys::kHelp) return ShowHelp(page);
     if (result != 1 && result != keys::kUp && result != keys::kDown) return Step::kLeave;
     if (std::strlen(page.time.text) > 3) {
       page.time.text[3] = '\0';
@@ -104,10 +108,7 @@ Step BuiltInRow(SaverPage& page) {
       page.index = 0;
       MoveTo(page, page.builtIn.number ? kTimeRow : kListRow);
       return Step::kGoOn;
-    case keys::kHelp:
-      ShowHelpPage(9);
-      Draw(page);
-      return Step::kGoOn;
+    case keys::kHelp: return ShowHelp(page);
     default: return Step::kGoOn;
   }
 }
@@ -135,11 +136,7 @@ Step ListRow(SaverPage& page) {
     ShowList(page);
     return Step::kGoOn;
   }
-  if (result == keys::kHelp) {
-    ShowHelpPage(9);
-    Draw(page);
-    return Step::kGoOn;
-  }
+  if (result == keys::kHelp) return ShowHelp(page);
   return Step::kLeave;
 }
 

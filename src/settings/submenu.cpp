@@ -11,7 +11,7 @@ namespace {
 
 constexpr int kSlots = 8;
 constexpr int kCursorStyle = 4, kPlainStyle = 3;
-constexpr KeyCode kKeyQ = 0x1051, kKeyB = 0x2D42;
+constexpr KeyCode kKeyQ = 0x1051, kKeyU = 0x1655, kKeyB = 0x2D42;
 
 void DrawSubmenu(const SubmenuDef& menu) {
   HideMousePointer();
@@ -34,6 +34,7 @@ KeyCode MouseKey(const SubmenuDef& menu, int result, int& entry) {
   if (result == keys::kEsc || result == keys::kLeft || result == keys::kRight || result == kKeyQ)
     return static_cast<KeyCode>(result);
   if (result == kKeyB) return menu.mouseBackUp ? kKeyB : 0;
+  if (result == kKeyU) return menu.mouseComment ? kKeyU : 0;
   if (result >= 8 && result <= 6 + 2 * menu.digits && result % 2 == 0) entry = (result - 8) / 2;
   return 0;
 }
@@ -52,7 +53,7 @@ int RunSubmenu(const SubmenuDef& menu) {
     if (key == keys::kReturn) entry = *menu.selected;
     if (entry >= 0) {
       if (entry != *menu.selected) Select(menu, entry);
-      menu.open(entry);
+      if (entry < count) menu.pages[entry]();
       DrawSubmenu(menu);
       continue;
     }

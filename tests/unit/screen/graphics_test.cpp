@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <map>
 #include <string>
@@ -214,6 +215,19 @@ TEST_F(GraphicsTest, ClearGraphicsClearsTheDrawPage) {
   ClearGraphics(0);
   EXPECT_EQ(Screen.pages[1][399 * kGraphicsWidth + 639], 0);
   EXPECT_EQ(Screen.pages[0][300 * kGraphicsWidth], kMark) << "page 0 is not the draw page";
+}
+
+// Clearing leaves untouched what is zero already: a page that is zero but for a few pixels, the
+// first, one in the middle and the last among them, comes out all zero.
+TEST_F(GraphicsTest, ClearingAMostlyEmptyPageClearsEveryPixel) {
+  for (int page = 0; page < 2; ++page) std::fill(std::begin(Screen.pages[page]), std::end(Screen.pages[page]), 0);
+  const int pixels[] = {0, 4095, 4096, 123457, kGraphicsWidth * kGraphicsHeight - 1};
+  for (int i : pixels) Screen.pages[0][i] = Screen.pages[1][i] = 9;
+  ClearGraphics(0);
+  EXPECT_TRUE(std::all_of(std::begin(Screen.pages[0]), std::end(Screen.pages[0]), [](uint8_t p) { return p == 0; }));
+  EXPECT_EQ(Screen.pages[1][4096], 9) << "only the draw page";
+  ResetGraphics();
+  EXPECT_TRUE(std::all_of(std::begin(Screen.pages[1]), std::end(Screen.pages[1]), [](uint8_t p) { return p == 0; }));
 }
 
 TEST_F(GraphicsTest, DrawingGoesToTheDrawPageAndReadsBackFromIt) {
