@@ -2,8 +2,9 @@
 // "\0OPS\0" and a program of operations (PutLine of settings lines, records stored new or over old
 // ones, titles and submenus deleted, converted, moved and copied, headers rewritten, gaps opened
 // and spans removed, and the pages' stores with new values: the saver list, a month's personal
-// holidays, a manager list, palette sets saved and deleted). After every operation the text stays inside the store with its NUL, and a
-// refused operation leaves the text exactly as it was.
+// holidays, a manager list, palette sets saved and deleted). After every operation the text stays
+// inside the store with its NUL, and a refused operation leaves the text exactly as it was. The
+// edited text, saved, loaded and saved again, gives the same bytes.
 #include <cstring>
 #include <string>
 
@@ -12,6 +13,7 @@
 #include "manager/manager_lists.h"
 #include "menu/menu_model.h"
 #include "settings/palette_sets.h"
+#include "shell/write_back.h"
 #include "store/saver_list.h"
 #include "store/text_store.h"
 
@@ -200,6 +202,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     FUZZ_CHECK(DataBuffer.bytes[DataBuffer.Size()] == '\0');
     if (!changed) FUZZ_CHECK(DataText() == before);
     RecountMenu();
+  }
+  // The edited text as the save writes it: loaded again and saved again, the same bytes.
+  const std::string saved = WriteBackText(DataBuffer);
+  if (!saved.empty() && saved.size() <= static_cast<size_t>(kDataCapacity)) {
+    fuzz::ExactText reloaded(saved, kDataCapacity);
+    FUZZ_CHECK(WriteBackText(reloaded.block()) == saved);
   }
   return 0;
 }

@@ -27,6 +27,7 @@ constexpr int kHelpCapacity = 15360;
 constexpr int kBatchCapacity = 10000;
 constexpr int kHelpPages = 21;
 constexpr int kHelpColumns = 75;
+constexpr int kHelpRows = 18;  // the viewer's rows 6-23
 
 // ---- where lines are ------------------------------------------------------------------------
 
@@ -311,8 +312,8 @@ void CheckRecordBody(const TextBlock& data, int p, int limit, bool stopAtSubmenu
     }
     if (index >= kBodyLines && AfterKey(data, p, "QXSEC") < 0 && fep < 0 &&
         LineText(data, p).find_first_not_of(" \t") != std::string::npos) {
-      report.AtOffset(p, what() + " has more than 32 lines: the edit dialog shows the first 32, and "
-                                "storing the record after an edit drops the rest");
+      report.AtOffset(p, what() + " has more than 32 lines: the edit dialog shows the first 32; "
+                                "storing the record keeps the rest after them");
       return;
     }
   }
@@ -328,7 +329,8 @@ void CheckMenu(const LineMap& lines, Report& report) {
   const int header = FirstLineWithKey(lines, kMenuSectionHeader);
   if (header < 0 && endMarker != 0)
     report.AtLine(1, "no menu header " + Quoted(kMenuSectionHeader) +
-                         ": titles are counted from the text's second line");
+                         ": the main screen lists no titles; those added there are "
+                         "stored but not shown");
 
   const std::vector<int> titleLines = LinesWithKey(lines, "TITLE:");
   const std::vector<int> seen = TitlesSeen(titleLines);
@@ -511,9 +513,17 @@ int ScreenColumns(const std::string& line) {
   return columns;
 }
 
-// The viewer writes a page from column 1 and clears only columns 1-75 when it closes.
-void CheckHelpLineWidths(const TextBlock& help, int first, int endLine, Report& report) {
-  for (int p = first; p < endLine; p = NextLine(help, p)) {
+// The viewer writes a page from column 1 on rows 6-23 and clears only columns 1-75 when it
+// closes: the 19th line and those after it are never shown.
+void CheckHelpPageText(const TextBlock& help, int first, int endLine, Report& report) {
+  int row = 0;
+  for (int p = first; p < endLine; p = NextLine(help, p), ++row) {
+    if (row == kHelpRows) {
+      report.AtOffset(p, "help page line " + std::to_string(row + 1) + ": the viewer shows the first " +
+                             std::to_string(kHelpRows) +
+                             " lines of a page, not this one or those after it");
+      return;
+    }
     const int columns = ScreenColumns(LineText(help, p));
     if (columns > kHelpColumns)
       report.AtOffset(p, "help line of " + std::to_string(columns) +
@@ -542,7 +552,7 @@ void CheckHelpPages(const LineMap& lines, Report& report) {
       report.AtOffset(start, startKey + " has no HELP_PAGE_END" + number +
                                  " line after it: the page is never shown");
     else
-      CheckHelpLineWidths(help, first, endLine, report);
+      CheckHelpPageText(help, first, endLine, report);
   }
 }
 

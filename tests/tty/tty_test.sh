@@ -22,12 +22,13 @@ finish() {
 }
 trap finish EXIT
 
-# start COLUMNS ROWS [program arguments]: the program on a fresh copy of the disk, in a shell
-# that notes the terminal's modes before and after it and its exit code.
+# start COLUMNS ROWS [program arguments]: the program on a fresh copy of the disk (DISK, default
+# tests/tty/disk), in a shell that notes the terminal's modes before and after it and its exit
+# code.
 start() {
   local columns=$1 rows=$2
   shift 2
-  rm -rf "$TMP/disk" && mkdir -p "$TMP/disk" && "$TO_SJIS" --tree "$HERE/disk" "$TMP/disk" || exit 1
+  rm -rf "$TMP/disk" && mkdir -p "$TMP/disk" && "$TO_SJIS" --tree "${DISK:-$HERE/disk}" "$TMP/disk" || exit 1
   cp "$TMP/disk/QXMENU.DAT" "$TMP/original.dat"
   printf '%q ' "$QXMCUST" --clock=$CLOCK "$@" > "$TMP/command"
   cat > "$TMP/run.sh" <<SCRIPT
@@ -74,8 +75,9 @@ check_restored() {
   sleep 0.2
   cmp -s "$TMP/stty.before" "$TMP/stty.after" || fail "terminal modes not restored: $(cat "$TMP/stty.before") / $(cat "$TMP/stty.after" 2>/dev/null)"
   local flags
-  flags=$(tmx display-message -p -t qxm '#{alternate_on} #{cursor_flag} #{mouse_any_flag} #{mouse_sgr_flag} #{mouse_standard_flag}')
-  [ "$flags" = "0 1 0 0 0" ] || fail "after the run: alternate screen, cursor, mouse flags are \"$flags\", expected \"0 1 0 0 0\""
+  flags=$(tmx display-message -p -t qxm '#{alternate_on} #{cursor_flag} #{mouse_any_flag} #{mouse_sgr_flag} #{mouse_standard_flag} #{keypad_flag}')
+  [ "$flags" = "0 1 0 0 0 0" ] ||
+    fail "after the run: alternate screen, cursor, mouse, keypad flags are \"$flags\", expected \"0 1 0 0 0 0\""
 }
 
 # The pid of the program in this case's session: the one working in its disk.
@@ -122,7 +124,9 @@ case_japanese() {
   wait_for "one" || return
   send BSpace BSpace BSpace
   send -l "日本語"
-  wait_for "日本語" || return
+  # Keypad keys (in the keypad's application mode) type their digits too.
+  send KP1 KP2
+  wait_for "日本語12" || return
   send Enter
   send Enter
   send Escape
@@ -164,13 +168,23 @@ case_resize() {
 # Every way out gives the terminal back as it was found.
 case_restore() {
   local way
-  for way in quit fatal TERM HUP ABRT; do
+  for way in quit fatal fep TERM HUP ABRT; do
     tmx kill-server 2>/dev/null
     rm -f "$TMP/exit" "$TMP/stty.after"
     if [ $way = fatal ]; then
       start 80 25 --backend=tty '/DA:\NOSUCH.DAT'
       wait_exit 255
       screen | grep -qF "can not read data file!" || { fail "fatal: the message is not shown after the run"; screen >&2; }
+    elif [ $way = fep ]; then
+      # A front-end-processor block without its end line ends the program from the record
+      # dialog, after a key.
+      DISK=$HERE/../e2e/edit-bad-fep-block/disk start 80 25 --backend=tty
+      wait_for "Ver 1.11" || return
+      send Right
+      send Enter
+      sleep 0.5
+      send Space
+      wait_exit 255
     else
       start 80 25 --backend=tty
       wait_for "Ver 1.11" || return
@@ -184,6 +198,29 @@ case_restore() {
     echo "way out: $way" >&2
     check_restored
   done
+}
+
+# The idle editor waits for input and the clock's next second: well under 1 % of a core, also
+# after an ESC (the wait for the rest of a sequence) and a paste mark without its end.
+case_idle() {
+  start 80 25 --backend=tty
+  wait_for "Ver 1.11" || return
+  local pid ticks
+  pid=$(program_pid)
+  send -H 1b
+  wait_for "Rewrite" || return
+  send -H 1b 5b 32 30 30 7e
+  sleep 1
+  ticks() { awk '{ print $14 + $15 }' "/proc/$pid/stat"; }
+  local before after
+  before=$(ticks)
+  sleep 4
+  after=$(ticks)
+  # 4 seconds at 100 ticks a second: 1 % would be 4 ticks.
+  [ $((after - before)) -le 2 ] || fail "the idle editor used $((after - before)) ticks of processor time in 4 seconds"
+  send n
+  wait_exit 0
+  check_restored
 }
 
 # A stop from outside gives the terminal back while the program is stopped; it goes on with its

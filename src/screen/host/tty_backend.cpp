@@ -42,10 +42,12 @@ constexpr int kBeepGapMs = 200;
 constexpr int kPasteQuietMs = 300;
 constexpr int kHangUpExit = 128 + SIGHUP;
 
-// What is sent on the way in and on every way out.
-constexpr char kEnter[] = "\x1b[?1049h\x1b[?7l\x1b[?25l\x1b[?2004h\x1b[0m\x1b[2J";
+// What is sent on the way in and on every way out: the alternate screen, no line wrap (the last
+// cell is written without a scroll), the cursor hidden, bracketed paste, and the keypad in its
+// application mode, so that its keys are told from the main block's.
+constexpr char kEnter[] = "\x1b[?1049h\x1b[?7l\x1b[?25l\x1b[?2004h\x1b=\x1b[0m\x1b[2J";
 constexpr char kLeave[] =
-    "\x1b[0m\x1b[?1006l\x1b[?1003l\x1b[?1000l\x1b[?2004l\x1b[0 q\x1b[?25h\x1b[?7h\x1b[?1049l";
+    "\x1b[0m\x1b[?1006l\x1b[?1003l\x1b[?1000l\x1b[?2004l\x1b>\x1b[0 q\x1b[?25h\x1b[?7h\x1b[?1049l";
 constexpr char kMouseOn[] = "\x1b[?1000h\x1b[?1003h\x1b[?1006h";
 constexpr char kMouseOff[] = "\x1b[?1006l\x1b[?1003l\x1b[?1000l";
 

@@ -218,6 +218,8 @@ TEST(TtyKeys, TerminalKeysBecomeTheKeysOfTheMapping) {
       {"y", 0x1579, 0},                  {"Y", 0x1559, 0},                 {"=", 0x0B3D, 0},
       {"3", 0x0333, 0},                  {"\\", 0x0D5C, 0},               {"\xc2\xa5", 0x0D5C, 0},  // a yen sign
       {"\x19", keys::kCtrlY, kCtrlFlag}, {"\x0e", keys::kCtrlN, kCtrlFlag},
+      {"\x1bOq", 0x4A31, 0},             {"\x1bOp", 0x4E30, 0},           {"\x1bOk", 0x492B, 0},  // keypad 1, 0, +
+      {"\x1bOM", keys::kReturn, 0},
       {"\x1bq", 0x1071, kGrphFlag},      {"\xef\xbd\xb1", 0x03B1, 0},  // half-width A: the kana of key 3
   };
   for (const auto& c : cases) {

@@ -106,7 +106,8 @@ TEST(DataCheck, EachKindOfFindingNamesItsLine) {
        {"DAT:1: \"END OF QXMENUDAT\" is missing: the main screen lists no titles and every title or "
         "submenu the user stores is refused"}},
       {"menu header missing", {{"★【メニューの設定】\r\n", ""}},
-       {"DAT:1: no menu header \"★【メニューの設定】\": titles are counted from the text's second line"}},
+       {"DAT:1: no menu header \"★【メニューの設定】\": the main screen lists no titles; those added "
+        "there are stored but not shown"}},
       {"title before the menu header", {{"★【メニューの設定】\r\n", "TITLE:B\r\n★【メニューの設定】\r\n"}},
        {"DAT:24: \"TITLE:B\" stands before the menu header: the main screen does not list it"}},
       {"title after the end marker", {{"END OF QXMENUDAT\r\n", "END OF QXMENUDAT\r\nTITLE:C\r\n"}},
@@ -118,11 +119,11 @@ TEST(DataCheck, EachKindOfFindingNamesItsLine) {
        {"DAT:34: the 9th submenu of title \"A\": a title lists 8 submenus; this one and those after "
         "it stay in the file but cannot be edited"}},
       {"33 lines in a record", {{"\tDIR\r\n", test::Crlf(Repeat("\tDIR\n", 33))}},
-       {"DAT:58: title \"A\" has more than 32 lines: the edit dialog shows the first 32, and storing "
-        "the record after an edit drops the rest"}},
+       {"DAT:58: title \"A\" has more than 32 lines: the edit dialog shows the first 32; storing the "
+        "record keeps the rest after them"}},
       {"33 lines in a submenu", {{"\tDIR\r\n", test::Crlf("\tSUBMENU:S\n" + Repeat("\t\tDIR\n", 33))}},
-       {"DAT:59: submenu \"S\" has more than 32 lines: the edit dialog shows the first 32, and "
-        "storing the record after an edit drops the rest"}},
+       {"DAT:59: submenu \"S\" has more than 32 lines: the edit dialog shows the first 32; storing "
+        "the record keeps the rest after them"}},
       {"FEP number above 9 in a record", {{"\tDIR\r\n", "\tQXFEP12\r\n\tDIR\r\n"}},
        {"DAT:26: QXFEP12 in title \"A\" names no front-end processor (0-9): the editor keeps the "
         "line as a command line"}},
@@ -195,6 +196,13 @@ TEST(DataCheck, HelpPagesAndCompanionCapacity) {
   EXPECT_EQ(run(test::Crlf(page), false),
             std::vector<std::string>{"HLP:3: help line of 76 columns: what stands past column 75 stays on "
                                      "the screen after the page closes"});
+  // The viewer's 18 rows: the 19th line is the first it never shows, however wide it is.
+  std::string tall = "HELP_PAGE0\n";
+  for (int i = 0; i < 18; ++i) tall += "A\n";
+  tall.append(80, 'B').append("\nHELP_PAGE_END0\n");
+  EXPECT_EQ(run(test::Crlf(tall), false),
+            std::vector<std::string>{"HLP:20: help page line 19: the viewer shows the first 18 lines of a "
+                                     "page, not this one or those after it"});
   std::string full;
   while (full.size() < 15360) full += test::Crlf("HELP_PAGE0\nHELP_PAGE_END0\n");
   full.resize(15360);
