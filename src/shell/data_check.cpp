@@ -145,10 +145,12 @@ void CheckBytes(const LineMap& lines, FileRole role, Report& report) {
     int length = content - start;
     if (content == end && length > 0 && ByteAt(block, end - 1) == 0x1A) --length;
     if (length > kLineText) {
+      // The cut never splits a double-byte character: it may keep 126 bytes.
       const std::string size = std::to_string(length);
+      const std::string kept = std::to_string(CutLineLength(block.bytes + start, length));
       report.AtOffset(start, role == FileRole::DataFile
-                                 ? "line of " + size + " bytes: a save cuts it to 127 bytes"
-                                 : "line of " + size + " bytes: the editor reads only its first 127");
+                                 ? "line of " + size + " bytes: a save cuts it to " + kept + " bytes"
+                                 : "line of " + size + " bytes: the editor reads only its first " + kept);
     }
     bool nulSeen = false, sjisSeen = false;
     for (int p = start; p < start + length; ++p) {

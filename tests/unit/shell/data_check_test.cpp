@@ -83,6 +83,8 @@ TEST(DataCheck, EachKindOfFindingNamesItsLine) {
   const Case cases[] = {
       {"long line", {{"\tDIR\r\n", "\t" + d130 + "\r\n"}},
        {"DAT:26: line of 131 bytes: a save cuts it to 127 bytes"}},
+      {"long line with a kanji across the cut", {{"\tDIR\r\n", "\t" + std::string(125, 'D') + "漢字\r\n"}},
+       {"DAT:26: line of 130 bytes: a save cuts it to 126 bytes"}},
       {"NUL byte", {{"\tDIR\r\n", "\tD\0IR\r\n"s}},
        {"DAT:26: NUL byte in the line: the editor reads the line only up to it (a save keeps the bytes)"}},
       {"lone lead byte", {{"\tDIR\r\n", "\tDIR\x82\r\n"}},
