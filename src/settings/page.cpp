@@ -166,6 +166,29 @@ Outcome HandleKey(PageRun& run, KeyCode key, int clickedRow) {
 
 // ---- kinds ------------------------------------------------------------------------------------
 
+namespace {
+
+int ReadLimitOf(const PageItem& item) {
+  return item.readLimit < kLineCapacity - 1 ? item.readLimit : kLineCapacity - 1;
+}
+
+// The text cut to the read limit; the whole text kept beside it when the cut shortened it.
+void KeepCut(const PageItem& item, ItemValue& value, const char* stored) {
+  CopyCut(value.text, stored, ReadLimitOf(item));
+  if (std::strcmp(value.text, stored) != 0) CopyCut(value.whole, stored, kLineCapacity - 1);
+}
+
+// The text a line is written with: the whole stored value while the shown one is still exactly
+// its cut (any edit, a shortening too, writes what the user left).
+const char* TextToWrite(const PageItem& item, const ItemValue& value) {
+  if (value.whole[0] == '\0') return value.text;
+  char cut[kLineCapacity] = {};
+  CopyCut(cut, value.whole, ReadLimitOf(item));
+  return std::strcmp(cut, value.text) == 0 ? value.whole : value.text;
+}
+
+}  // namespace
+
 void ReadItem(const PageItem& item, ItemValue& value) {
   value = ItemValue{};
   if (!item.key) return;
@@ -184,8 +207,7 @@ void ReadItem(const PageItem& item, ItemValue& value) {
       value.number = found ? ParseNumber(stored) : item.defaultValue;
       return;
     case ValueKind::kString: {
-      const int limit = item.readLimit < kLineCapacity - 1 ? item.readLimit : kLineCapacity - 1;
-      if (found) CopyCut(value.text, stored, limit);
+      if (found) KeepCut(item, value, stored);
       return;
     }
     case ValueKind::kFlaggedString: {
@@ -195,8 +217,7 @@ void ReadItem(const PageItem& item, ItemValue& value) {
       const char* p = stored;
       while (*p == ' ') ++p;
       if (*p) ++p;
-      const int limit = item.readLimit < kLineCapacity - 1 ? item.readLimit : kLineCapacity - 1;
-      CopyCut(value.text, p, limit);
+      KeepCut(item, value, p);
       return;
     }
   }
@@ -217,10 +238,10 @@ void BuildItemLine(const PageItem& item, const ItemValue& value) {
       BuildTabNumberLine(item.key, value.number, comment);
       return;
     case ValueKind::kString:
-      BuildTextLine(item.key, value.text, comment);
+      BuildTextLine(item.key, TextToWrite(item, value), comment);
       return;
     case ValueKind::kFlaggedString:
-      BuildFlagTextLine(item.key, value.number, value.text, comment);
+      BuildFlagTextLine(item.key, value.number, TextToWrite(item, value), comment);
       return;
   }
 }

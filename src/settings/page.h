@@ -78,6 +78,10 @@ constexpr int kMaxPageItems = 32;
 struct ItemValue {
   int number = 0;                // yes/no flag, number, choice, or the flag of a flagged string
   char text[kLineCapacity] = {};  // string, flagged string
+  // A stored string longer than the item's read limit, whole: text shows it cut to the limit, and
+  // while text is still that cut the line is written with the whole value, so that accepting a
+  // page never shortens what the user did not edit.
+  char whole[kLineCapacity] = {};
 };
 
 enum class PageFrame { kRightPanel, kFullPage, kNone };

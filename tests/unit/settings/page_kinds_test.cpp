@@ -120,6 +120,38 @@ TEST(PageKinds, WriteItemReplacesOrFollowsTheInsertionRule) {
   commentsOn = 1;
 }
 
+// A stored string longer than its read limit is shown cut, and written back whole unless the user
+// changed it; any change, a shortening included, is written as left.
+TEST(PageKinds, AnOverlongStoredStringIsWrittenBackWholeUntilEdited) {
+  struct Case {
+    const char* name;
+    ValueKind kind;
+    const char* stored;
+    const char* edited;  // nullptr: accepted as read
+    const char* written;
+  };
+  const Case cases[] = {
+      {"StringUntouched", ValueKind::kString, "K:\tABCDEFGH\r\n", nullptr, "K:\tABCDEFGH\r\n"},
+      {"StringEdited", ValueKind::kString, "K:\tABCDEFGH\r\n", "ABCX", "K:\tABCX\r\n"},
+      {"StringShortened", ValueKind::kString, "K:\tABCDEFGH\r\n", "ABC", "K:\tABC\r\n"},
+      {"StringThatFits", ValueKind::kString, "K:\tABCD\r\n", nullptr, "K:\tABCD\r\n"},
+      {"FlaggedUntouched", ValueKind::kFlaggedString, "K:-\tABCDEFGH\r\n", nullptr, "K:-\tABCDEFGH\r\n"},
+  };
+  commentsOn = 0;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ASSERT_TRUE(SetDataText(c.stored));
+    const PageItem item = Item(c.kind, "K:", 4);
+    ItemValue value;
+    ReadItem(item, value);
+    EXPECT_EQ(std::string(value.text), std::string("ABCDEFGH").substr(0, 4));
+    if (c.edited) CopyCut(value.text, c.edited, 127);
+    EXPECT_TRUE(WriteItem(item, value, kReplaceOnly));
+    EXPECT_EQ(DataText(), c.written);
+  }
+  commentsOn = 1;
+}
+
 TEST(PageKinds, StepValueWrapsAndBringsStrayValuesIntoRange) {
   struct Case {
     int value, maximum, direction, expected;
