@@ -4,6 +4,8 @@
 #include "shell/data_check.h"
 
 #include <algorithm>
+#include <climits>
+#include <cstdint>
 #include <cstdio>
 #include <filesystem>
 #include <string>
@@ -24,7 +26,6 @@ namespace {
 constexpr int kLineText = kLineCapacity - 1;
 constexpr int kDefinitionCapacity = 30720;
 constexpr int kHelpCapacity = 15360;
-constexpr int kBatchCapacity = 10000;
 constexpr int kHelpPages = 21;
 constexpr int kHelpColumns = 75;
 constexpr int kHelpRows = 18;  // the viewer's rows 6-23
@@ -144,7 +145,8 @@ void CheckBytes(const LineMap& lines, FileRole role, Report& report) {
     // A final 0x1A is the DOS end-of-file mark, dropped by a save; anywhere else it is text.
     int length = content - start;
     if (content == end && length > 0 && ByteAt(block, end - 1) == 0x1A) --length;
-    if (length > kLineText) {
+    // The batch rewrite keeps every line of the caller but its call line byte for byte.
+    if (length > kLineText && role != FileRole::CallerBatch) {
       // The cut never splits a double-byte character: it may keep 126 bytes.
       const std::string size = std::to_string(length);
       const std::string kept = std::to_string(CutLineLength(block.bytes + start, length));
@@ -190,6 +192,7 @@ void CheckBytes(const LineMap& lines, FileRole role, Report& report) {
       ++loneCrCount;
     }
   }
+  if (role == FileRole::CallerBatch) return;
   const char* saveNote = role == FileRole::ReadOnly ? "" : ": a save writes CR LF";
   if (lfOnlyFirst >= 0)
     report.AtOffset(lfOnlyFirst, "line ends with LF alone (" + std::to_string(lfOnlyCount) +
@@ -577,9 +580,15 @@ std::string ReportName(const std::string& dosPath, const std::string& hostPath) 
   return image.empty() ? hostPath : image + "[" + SjisToUtf8(dosPath) + "]";
 }
 
-// Loads a companion file as the editor would, with its capacity; an empty name when unreadable.
+// Loads a companion file as the editor would, with its capacity (0: the whole file, as the batch
+// rewrite reads its caller); an empty name when unreadable.
 void LoadCompanion(const std::string& dosPath, int capacity, LoadedText& loaded) {
   const std::string hostPath = ResolveDosPath(dosPath, false);
+  if (capacity == 0) {
+    std::error_code error;
+    const auto size = hostPath.empty() ? 0 : std::filesystem::file_size(hostPath, error);
+    capacity = error || size == 0 ? 1 : static_cast<int>(std::min<uintmax_t>(size, INT_MAX - 16));
+  }
   loaded.storage.assign(capacity + 16, '\0');
   loaded.text.block = TextBlock{loaded.storage.data(), capacity, -1};
   if (hostPath.empty() || LoadFile(hostPath, loaded.text.block, &loaded.text.truncated) == 0) return;
@@ -619,7 +628,7 @@ std::vector<CheckFinding> CheckLoadedFiles(const std::string& dataName, const Ch
   }
   CheckCompanion(definition, kDefinitionCapacity, FileRole::ReadOnly, findings);
   CheckCompanion(help, kHelpCapacity, FileRole::ReadOnly, findings, CheckHelpPages);
-  CheckCompanion(batch, kBatchCapacity, FileRole::CallerBatch, findings);
+  CheckCompanion(batch, batch.block.capacity, FileRole::CallerBatch, findings);
   return findings;
 }
 
@@ -640,7 +649,7 @@ int RunCheck(const std::vector<std::string>& arguments) {
   LoadedText definition, help, batch;
   LoadCompanion(DefinitionFileDosPath(), kDefinitionCapacity, definition);
   LoadCompanion(ShellState.programDir + "\\QXMCUST.HLP", kHelpCapacity, help);
-  LoadCompanion(CallerBatchPath(), kBatchCapacity, batch);
+  LoadCompanion(CallerBatchPath(), 0, batch);
 
   const std::vector<CheckFinding> findings = CheckLoadedFiles(
       ReportName(ShellState.dataPath, ShellState.dataHostPath), definition.text, help.text, batch.text);

@@ -242,6 +242,18 @@ TEST(DataCheck, EntryRunsTheCheckWithoutAScreen) {
   EXPECT_EQ(out, "");
   EXPECT_EQ(files(), before) << "the check wrote to the disk";
 
+  // The batch rewrite reads its caller whole and keeps every line but the call line byte for
+  // byte: LF line ends, long lines and a file past 10000 bytes are nothing to report, and a
+  // fault far into it is found.
+  std::string caller = "ECHO OFF\nREM " + std::string(200, 'y') + "\n";
+  for (int i = 0; i < 1300; ++i) caller += "REM pad\n";
+  test::WriteHostFile(disk / "MENU.BAT", caller + "REM \xFD\n");
+  EXPECT_EQ(check(out), 1);
+  EXPECT_EQ(out, (disk / "MENU.BAT").string() + ":1303: invalid Shift-JIS: a byte that is no character\n");
+  test::WriteHostFile(disk / "MENU.BAT", caller);
+  EXPECT_EQ(check(out), 0);
+  EXPECT_EQ(out, "");
+
   std::string data = test::ReadHostFile(disk / "QXMENU.DAT");
   data.replace(data.find("END OF QXMENUDAT\r\n"), 18, "");
   test::WriteHostFile(disk / "QXMENU.DAT", data);
