@@ -496,8 +496,9 @@ void CheckHolidayMonths(const LineMap& lines, Report& report) {
     if (month < 10) continue;
     if (firstLine[1] >= 0 && p > firstLine[1]) continue;
     report.AtOffset(p, "SETHOLIDAY" + std::to_string(month) +
-                           " stands before SETHOLIDAY1: the launcher, which matches keys by "
-                           "prefix, reads this line for month 1");
+                           (firstLine[1] >= 0 ? " stands before SETHOLIDAY1"
+                                              : " has no SETHOLIDAY1 before it") +
+                           ": the launcher, which matches keys by prefix, reads this line for month 1");
     break;
   }
 }

@@ -154,6 +154,10 @@ TEST(DataCheck, EachKindOfFindingNamesItsLine) {
        {{"SETHOLIDAY10\t\r\n", ""}, {"SETHOLIDAY1\t\r\n", "SETHOLIDAY10\t\r\nSETHOLIDAY1\t\r\n"}},
        {"DAT:7: SETHOLIDAY10 stands before SETHOLIDAY1: the launcher, which matches keys by prefix, "
         "reads this line for month 1"}},
+      {"month 1 missing, month 10 read for it", {{"SETHOLIDAY1\t\r\n", ""}},
+       {"DAT:7: no SETHOLIDAY1 line: the holiday calendar cannot store that month's holidays",
+        "DAT:15: SETHOLIDAY10 has no SETHOLIDAY1 before it: the launcher, which matches keys by "
+        "prefix, reads this line for month 1"}},
       {"month line twice", {{"SETHOLIDAY5\t\r\n", "SETHOLIDAY5\t\r\nSETHOLIDAY5\t3\r\n"}},
        {"DAT:12: SETHOLIDAY5 appears again: only its line 11 is read"}},
       {"settings key twice", {{"TITLE_COLOR\t7\r\n", "TITLE_COLOR\t7\r\nTITLE_COLOR\t3\r\n"}},
