@@ -28,7 +28,8 @@ constexpr int kDefinitionCapacity = 30720;
 constexpr int kHelpCapacity = 15360;
 constexpr int kHelpPages = 21;
 constexpr int kHelpColumns = 75;
-constexpr int kHelpRows = 18;  // the viewer's rows 6-23
+constexpr int kHelpRows = 18;
+constexpr int kFepCommands = 10;  // the viewer's rows 6-23
 
 // ---- where lines are ------------------------------------------------------------------------
 
@@ -399,10 +400,21 @@ void CheckFepBlocks(const LineMap& lines, Report& report) {
     if (line == 0 || line >= titles) continue;
     char rest[kLineCapacity];
     const int next = FindRawValue(data, line, header.c_str(), rest);
-    if (FindLineIn(lines, "FEP_END" + number, next) == 0)
+    const int end = FindLineIn(lines, "FEP_END" + number, next);
+    if (end == 0) {
       report.AtOffset(line, header + " has no FEP_END" + number +
                                 " line after it: the editor stops with \"" + number +
                                 "番のデータが不正です！\" when it shows the front-end processors");
+      continue;
+    }
+    // The page reads the commands up to the first end line, ten at most, and stores only those.
+    int commands = 0;
+    for (int p = NextLine(data, line); p < end && AfterKey(data, p, "FEP_END") < 0; p = NextLine(data, p)) {
+      if (++commands <= kFepCommands) continue;
+      report.AtOffset(p, header + " has more than 10 command lines: the page shows the first 10, and "
+                                  "storing the block drops the rest");
+      break;
+    }
   }
   for (int p : LinesWithKey(lines, "QXFEP")) {
     if (p == 0 || p >= titles) continue;
@@ -429,6 +441,7 @@ void CheckListBlocks(const LineMap& lines, Report& report) {
     const char* end;
     const char* what;
     const char* strayEnd;  // what storing the list does when only the end line exists
+    int entries;           // the lines its page reads and stores; 0: each set on its own line
   };
   static const std::string kPaletteStray =
       std::string("a saved set makes a new block before ") + Quoted(kSectionHeaders[1]) +
@@ -437,20 +450,31 @@ void CheckListBlocks(const LineMap& lines, Report& report) {
       std::string("storing the list makes a new block before ") + Quoted(kSectionHeaders[2]) +
       " and this line stays";
   static const ListMarkers kLists[] = {
-      {"COL_DATA_TOP:", "COL_DATA_END:", "the palette sets", kPaletteStray.c_str()},
-      {"SAVER_PRO_TOP:", "SAVER_PRO_END:", "the screen-saver list", kSaverStray.c_str()},
-      {"ADD_LIST_TOP", "ADD_LIST_END", "the address-book files", nullptr},
-      {"DIAL_LIST_TOP", "DIAL_LIST_END", "the memory dial", nullptr},
-      {"APLLI_LIST_TOP", "APLLI_LIST_END", "the external programs", nullptr},
-      {"PK_LIST_TOP", "PK_LIST_END", "the pager dial", nullptr},
-      {"PK_MES_TOP", "PK_MES_END", "the pager messages", nullptr},
+      {"COL_DATA_TOP:", "COL_DATA_END:", "the palette sets", kPaletteStray.c_str(), 0},
+      {"SAVER_PRO_TOP:", "SAVER_PRO_END:", "the screen-saver list", kSaverStray.c_str(), 10},
+      {"ADD_LIST_TOP", "ADD_LIST_END", "the address-book files", nullptr, 8},
+      {"DIAL_LIST_TOP", "DIAL_LIST_END", "the memory dial", nullptr, 16},
+      {"APLLI_LIST_TOP", "APLLI_LIST_END", "the external programs", nullptr, 6},
+      {"PK_LIST_TOP", "PK_LIST_END", "the pager dial", nullptr, 16},
+      {"PK_MES_TOP", "PK_MES_END", "the pager messages", nullptr, 16},
   };
   const TextBlock& data = lines.Block();
   for (const ListMarkers& list : kLists) {
     const std::string top = list.top, end = list.end, what = list.what;
     const int topLine = FirstLineWithKey(lines, top);
     if (topLine >= 0) {
-      if (FirstLineWithKey(lines, end, NextLine(data, topLine)) >= 0) continue;
+      const int endLine = FirstLineWithKey(lines, end, NextLine(data, topLine));
+      if (endLine >= 0) {
+        int count = 0;
+        for (int p = NextLine(data, topLine); list.entries > 0 && p < endLine; p = NextLine(data, p)) {
+          if (++count <= list.entries) continue;
+          report.AtOffset(p, top + " holds more than " + std::to_string(list.entries) + " lines: " +
+                                 "its page shows the first " + std::to_string(list.entries) +
+                                 ", and storing " + what + " drops the rest");
+          break;
+        }
+        continue;
+      }
       report.AtOffset(topLine, top + " has no " + end + " after it: the editor does not read " +
                                    what + "; storing them closes the list right after this line");
       continue;

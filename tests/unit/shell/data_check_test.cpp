@@ -132,6 +132,14 @@ TEST(DataCheck, EachKindOfFindingNamesItsLine) {
       {"FEP block without its end line", {{"FEP_END1\r\n", ""}},
        {"DAT:22: QXFEP1 has no FEP_END1 line after it: the editor stops with "
         "\"1番のデータが不正です！\" when it shows the front-end processors"}},
+      {"eleven commands in an FEP block", {{"FEP_END1\r\n", test::Crlf(Repeat("C", 11, true)) + "FEP_END1\r\n"}},
+       {"DAT:33: QXFEP1 has more than 10 command lines: the page shows the first 10, and storing the "
+        "block drops the rest"}},
+      {"seven external programs",
+       {{"TITLE_COLOR\t7\r\n", "TITLE_COLOR\t7\r\nAPLLI_LIST_TOP\r\n" + test::Crlf(Repeat("P;C", 7, true)) +
+                                   "APLLI_LIST_END\r\n"}},
+       {"DAT:10: APLLI_LIST_TOP holds more than 6 lines: its page shows the first 6, and storing the "
+        "external programs drops the rest"}},
       {"FEP number above 9", {{"QXFEP1;ATOK\r\nFEP_END1\r\n", "QXFEP12;VJE\r\nFEP_END12\r\n"}},
        {"DAT:22: QXFEP12: front-end processors are numbered 0-9; the editor takes this line for "
         "number 1's header"}},
