@@ -431,6 +431,30 @@ void CheckFepBlocks(const LineMap& lines, Report& report) {
 
 // ---- list blocks ----------------------------------------------------------------------------------
 
+// Which ";" of a manager list's entry line starts its second field; kNone for lists whose lines
+// are stored as they are.
+enum class SecondField { kNone, kFirstSemicolon, kLastSemicolon };
+
+// A manager list's entry is read as two fields, the text before the first blank or ";" and the
+// text after the first ";" (fixed lists) or the last one (scrolling lists), and stored as
+// first + ";" + second, or not at all when a field is empty.
+void CheckListEntry(const TextBlock& data, int p, SecondField second, const std::string& what,
+                    Report& report) {
+  const std::string text = LineText(data, p);
+  if (text.find_first_not_of(" \t") == std::string::npos) return;  // an empty slot, nothing lost
+  const size_t firstEnd = text.find_first_of(" \t;");
+  const size_t semicolon = second == SecondField::kFirstSemicolon ? text.find(';') : text.rfind(';');
+  if (firstEnd == 0 || semicolon == std::string::npos || semicolon + 1 == text.size()) {
+    report.AtOffset(p, "entry with an empty field: storing " + what + " drops this line");
+  } else if (text[firstEnd] != ';') {
+    report.AtOffset(p, "entry whose first field holds a blank: storing " + what +
+                           " keeps only the text before it, " + Quoted(text.substr(0, firstEnd)));
+  } else if (semicolon != firstEnd) {
+    report.AtOffset(p, "entry with more than one \";\": storing " + what +
+                           " keeps only the text after the last one as its second field");
+  }
+}
+
 // A list is the lines between its top line and the first end line after it. Without that end
 // line nothing is read, and storing the list closes it right after the top line (the lines that
 // followed stay). An end line without a top line is read as nothing; what storing does then
@@ -442,6 +466,7 @@ void CheckListBlocks(const LineMap& lines, Report& report) {
     const char* what;
     const char* strayEnd;  // what storing the list does when only the end line exists
     int entries;           // the lines its page reads and stores; 0: each set on its own line
+    SecondField second;
   };
   static const std::string kPaletteStray =
       std::string("a saved set makes a new block before ") + Quoted(kSectionHeaders[1]) +
@@ -450,13 +475,14 @@ void CheckListBlocks(const LineMap& lines, Report& report) {
       std::string("storing the list makes a new block before ") + Quoted(kSectionHeaders[2]) +
       " and this line stays";
   static const ListMarkers kLists[] = {
-      {"COL_DATA_TOP:", "COL_DATA_END:", "the palette sets", kPaletteStray.c_str(), 0},
-      {"SAVER_PRO_TOP:", "SAVER_PRO_END:", "the screen-saver list", kSaverStray.c_str(), 10},
-      {"ADD_LIST_TOP", "ADD_LIST_END", "the address-book files", nullptr, 8},
-      {"DIAL_LIST_TOP", "DIAL_LIST_END", "the memory dial", nullptr, 16},
-      {"APLLI_LIST_TOP", "APLLI_LIST_END", "the external programs", nullptr, 6},
-      {"PK_LIST_TOP", "PK_LIST_END", "the pager dial", nullptr, 16},
-      {"PK_MES_TOP", "PK_MES_END", "the pager messages", nullptr, 16},
+      {"COL_DATA_TOP:", "COL_DATA_END:", "the palette sets", kPaletteStray.c_str(), 0, SecondField::kNone},
+      {"SAVER_PRO_TOP:", "SAVER_PRO_END:", "the screen-saver list", kSaverStray.c_str(), 10,
+       SecondField::kNone},
+      {"ADD_LIST_TOP", "ADD_LIST_END", "the address-book files", nullptr, 8, SecondField::kFirstSemicolon},
+      {"DIAL_LIST_TOP", "DIAL_LIST_END", "the memory dial", nullptr, 16, SecondField::kLastSemicolon},
+      {"APLLI_LIST_TOP", "APLLI_LIST_END", "the external programs", nullptr, 6, SecondField::kFirstSemicolon},
+      {"PK_LIST_TOP", "PK_LIST_END", "the pager dial", nullptr, 16, SecondField::kLastSemicolon},
+      {"PK_MES_TOP", "PK_MES_END", "the pager messages", nullptr, 16, SecondField::kLastSemicolon},
   };
   const TextBlock& data = lines.Block();
   for (const ListMarkers& list : kLists) {
@@ -467,7 +493,10 @@ void CheckListBlocks(const LineMap& lines, Report& report) {
       if (endLine >= 0) {
         int count = 0;
         for (int p = NextLine(data, topLine); list.entries > 0 && p < endLine; p = NextLine(data, p)) {
-          if (++count <= list.entries) continue;
+          if (++count <= list.entries) {
+            if (list.second != SecondField::kNone) CheckListEntry(data, p, list.second, what, report);
+            continue;
+          }
           report.AtOffset(p, top + " holds more than " + std::to_string(list.entries) + " lines: " +
                                  "its page shows the first " + std::to_string(list.entries) +
                                  ", and storing " + what + " drops the rest");
