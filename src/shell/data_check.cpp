@@ -7,6 +7,7 @@
 #include <climits>
 #include <cstdint>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -29,7 +30,8 @@ constexpr int kHelpCapacity = 15360;
 constexpr int kHelpPages = 21;
 constexpr int kHelpColumns = 75;
 constexpr int kHelpRows = 18;
-constexpr int kFepCommands = 10;  // the viewer's rows 6-23
+constexpr int kFepCommands = 10;
+constexpr size_t kFepNameBytes = 10;  // the viewer's rows 6-23
 
 // ---- where lines are ------------------------------------------------------------------------
 
@@ -407,6 +409,12 @@ void CheckFepBlocks(const LineMap& lines, Report& report) {
                                 "番のデータが不正です！\" when it shows the front-end processors");
       continue;
     }
+    // The name table keeps 10 bytes of a name, and a stored block is written with them.
+    const char* name = std::strchr(rest, ';');
+    if (name != nullptr && std::strlen(name + 1) > kFepNameBytes)
+      report.AtOffset(line, header + "'s name has " + std::to_string(std::strlen(name + 1)) +
+                                " bytes: the editor shows its first 10, and storing the block writes "
+                                "only those");
     // The page reads the commands up to the first end line, ten at most, and stores only those.
     int commands = 0;
     for (int p = NextLine(data, line); p < end && AfterKey(data, p, "FEP_END") < 0; p = NextLine(data, p)) {

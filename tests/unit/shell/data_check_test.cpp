@@ -135,6 +135,9 @@ TEST(DataCheck, EachKindOfFindingNamesItsLine) {
       {"eleven commands in an FEP block", {{"FEP_END1\r\n", test::Crlf(Repeat("C", 11, true)) + "FEP_END1\r\n"}},
        {"DAT:33: QXFEP1 has more than 10 command lines: the page shows the first 10, and storing the "
         "block drops the rest"}},
+      {"FEP name of 11 bytes", {{"QXFEP1;ATOK\r\n", "QXFEP1;ATOK8PROFES\r\n"}},
+       {"DAT:22: QXFEP1's name has 11 bytes: the editor shows its first 10, and storing the block writes "
+        "only those"}},
       {"seven external programs",
        {{"TITLE_COLOR\t7\r\n", "TITLE_COLOR\t7\r\nAPLLI_LIST_TOP\r\n" + test::Crlf(Repeat("P;C", 7, true)) +
                                    "APLLI_LIST_END\r\n"}},
