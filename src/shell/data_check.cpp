@@ -327,6 +327,17 @@ void CheckRecordBody(const TextBlock& data, int p, int limit, bool stopAtSubmenu
   }
 }
 
+// The edit dialog stores a record with its header line rebuilt from the name it loaded: a name
+// cut to its slot, or one whose comment or TABs the loader leaves out, is written that way.
+void CheckHeaderName(const TextBlock& data, int p, const std::string& key, const std::string& loaded,
+                     Report& report) {
+  const std::string line = LineText(data, p);
+  const std::string text = line.substr(line.find(key) + key.size());
+  if (text == loaded) return;
+  report.AtOffset(p, Quoted(key + text) + ": storing the record after an edit writes it as " +
+                         Quoted(key + loaded));
+}
+
 void CheckMenu(const LineMap& lines, Report& report) {
   const TextBlock& data = lines.Block();
   const int endMarker = FindLineIn(lines, kEndMarker);
@@ -365,6 +376,8 @@ void CheckMenu(const LineMap& lines, Report& report) {
       LoadTitleName(n);
       return "title " + Quoted(RecordBody.titleName);
     };
+    LoadTitleName(n);
+    CheckHeaderName(data, start, "TITLE:", RecordBody.titleName, report);
     std::vector<int> submenus;
     for (int p = start; p < end; p = NextLine(data, p))
       if (AfterKey(data, p, "SUBMENU:") >= 0) submenus.push_back(p);
@@ -380,6 +393,8 @@ void CheckMenu(const LineMap& lines, Report& report) {
         break;
       }
       const int header = submenus[k];
+      LoadSubmenuBody(n, static_cast<int>(k));
+      CheckHeaderName(data, header, "SUBMENU:", RecordBody.submenuName, report);
       auto submenu = [&data, header] {
         const std::string line = LineText(data, header);
         return "submenu " + Quoted(line.substr(line.find("SUBMENU:") + 8));

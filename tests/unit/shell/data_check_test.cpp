@@ -126,6 +126,11 @@ TEST(DataCheck, EachKindOfFindingNamesItsLine) {
       {"33 lines in a submenu", {{"\tDIR\r\n", test::Crlf("\tSUBMENU:S\n" + Repeat("\t\tDIR\n", 33))}},
        {"DAT:59: submenu \"S\" has more than 32 lines: the edit dialog shows the first 32; storing "
         "the record keeps the rest after them"}},
+      {"title header with a comment", {{"TITLE:A\r\n", "TITLE:A\t;note\r\n"}},
+       {"DAT:25: \"TITLE:A\t;note\": storing the record after an edit writes it as \"TITLE:A\""}},
+      {"submenu name longer than its slot", {{"\tDIR\r\n", "\tSUBMENU:" + std::string(33, 'S') + "\r\n"}},
+       {"DAT:26: \"SUBMENU:" + std::string(33, 'S') + "\": storing the record after an edit writes it as "
+        "\"SUBMENU:" + std::string(32, 'S') + "\""}},
       {"FEP number above 9 in a record", {{"\tDIR\r\n", "\tQXFEP12\r\n\tDIR\r\n"}},
        {"DAT:26: QXFEP12 in title \"A\" names no front-end processor (0-9): the editor keeps the "
         "line as a command line"}},
