@@ -81,6 +81,12 @@ bool ParseHostOptions(int argc, char** argv, HostOptions& options,
                 value + "\"";
         return false;
       }
+      // A second directory for the same drive would leave the first one silently unused.
+      for (const auto& mount : options.mounts) {
+        if (mount.first != UpperDrive(value[0])) continue;
+        error = std::string("--mount: drive ") + mount.first + ": is given twice";
+        return false;
+      }
       options.mounts.emplace_back(UpperDrive(value[0]), value.substr(2));
     } else if (name == "--program") {
       if (!needValue("X:\\PATH\\QXMCUST.EXE")) return false;

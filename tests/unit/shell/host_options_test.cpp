@@ -82,6 +82,7 @@ TEST(ParseHostOptions, RefusesUnknownOptionsAndBadValues) {
       {{"--mount=/srv"}, "--mount wants a drive letter"},
       {{"--mount=1:/srv"}, "--mount wants a drive letter"},
       {{"--mount=B:"}, "--mount wants a drive letter"},
+      {{"--mount=C:/a", "--mount=c:/b"}, "--mount: drive C: is given twice"},
       {{"--program=QXMCUST.EXE"}, "--program wants the DOS path"},
       {{"--program=A:/BIN/QXMCUST.EXE"}, "--program wants the DOS path"},
       {{"--program=A:\\BIN\\"}, "--program wants the DOS path"},
