@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "manager/manager_lists.h"
 #include "menu/menu_model.h"
 #include "screen/host/sjis.h"
 #include "screen/services.h"
@@ -454,28 +455,20 @@ void CheckFepBlocks(const LineMap& lines, Report& report) {
 
 // ---- list blocks ----------------------------------------------------------------------------------
 
-// Which ";" of a manager list's entry line starts its second field; kNone for lists whose lines
-// are stored as they are.
-enum class SecondField { kNone, kFirstSemicolon, kLastSemicolon };
-
-// A manager list's entry is read as two fields, the text before the first blank or ";" and the
-// text after the first ";" (fixed lists) or the last one (scrolling lists), and stored as
-// first + ";" + second, or not at all when a field is empty.
-void CheckListEntry(const TextBlock& data, int p, SecondField second, const std::string& what,
+// A manager list's entry, split by the list page's own reader and stored as first + ";" +
+// second, or not at all when a field is empty: a line that does not come back the same changes.
+void CheckListEntry(const TextBlock& data, int p, const ListSpec& spec, const std::string& what,
                     Report& report) {
   const std::string text = LineText(data, p);
   if (text.find_first_not_of(" \t") == std::string::npos) return;  // an empty slot, nothing lost
-  const size_t firstEnd = text.find_first_of(" \t;");
-  const size_t semicolon = second == SecondField::kFirstSemicolon ? text.find(';') : text.rfind(';');
-  if (firstEnd == 0 || semicolon == std::string::npos || semicolon + 1 == text.size()) {
+  ListEntry entry;
+  SplitEntryLine(spec, text.c_str(), entry);
+  if (entry.field[0][0] == '\0' || entry.field[1][0] == '\0') {
     report.AtOffset(p, "entry with an empty field: storing " + what + " drops this line");
-  } else if (text[firstEnd] != ';') {
-    report.AtOffset(p, "entry whose first field holds a blank: storing " + what +
-                           " keeps only the text before it, " + Quoted(text.substr(0, firstEnd)));
-  } else if (semicolon != firstEnd) {
-    report.AtOffset(p, "entry with more than one \";\": storing " + what +
-                           " keeps only the text after the last one as its second field");
+    return;
   }
+  const std::string stored = std::string(entry.field[0]) + ";" + entry.field[1];
+  if (stored != text) report.AtOffset(p, "storing " + what + " writes this entry as " + Quoted(stored));
 }
 
 // A list is the lines between its top line and the first end line after it. Without that end
@@ -489,7 +482,7 @@ void CheckListBlocks(const LineMap& lines, Report& report) {
     const char* what;
     const char* strayEnd;  // what storing the list does when only the end line exists
     int entries;           // the lines its page reads and stores; 0: each set on its own line
-    SecondField second;
+    const ListSpec* entryFields;  // a manager list's two fields; null: lines stored as they are
   };
   static const std::string kPaletteStray =
       std::string("a saved set makes a new block before ") + Quoted(kSectionHeaders[1]) +
@@ -498,14 +491,17 @@ void CheckListBlocks(const LineMap& lines, Report& report) {
       std::string("storing the list makes a new block before ") + Quoted(kSectionHeaders[2]) +
       " and this line stays";
   static const ListMarkers kLists[] = {
-      {"COL_DATA_TOP:", "COL_DATA_END:", "the palette sets", kPaletteStray.c_str(), 0, SecondField::kNone},
-      {"SAVER_PRO_TOP:", "SAVER_PRO_END:", "the screen-saver list", kSaverStray.c_str(), 10,
-       SecondField::kNone},
-      {"ADD_LIST_TOP", "ADD_LIST_END", "the address-book files", nullptr, 8, SecondField::kFirstSemicolon},
-      {"DIAL_LIST_TOP", "DIAL_LIST_END", "the memory dial", nullptr, 16, SecondField::kLastSemicolon},
-      {"APLLI_LIST_TOP", "APLLI_LIST_END", "the external programs", nullptr, 6, SecondField::kFirstSemicolon},
-      {"PK_LIST_TOP", "PK_LIST_END", "the pager dial", nullptr, 16, SecondField::kLastSemicolon},
-      {"PK_MES_TOP", "PK_MES_END", "the pager messages", nullptr, 16, SecondField::kLastSemicolon},
+      {"COL_DATA_TOP:", "COL_DATA_END:", "the palette sets", kPaletteStray.c_str(), 0, nullptr},
+      {"SAVER_PRO_TOP:", "SAVER_PRO_END:", "the screen-saver list", kSaverStray.c_str(), 10, nullptr},
+      {"ADD_LIST_TOP", "ADD_LIST_END", "the address-book files", nullptr, 8,
+       &ListSpecOf(ManagerList::kAddressFiles)},
+      {"DIAL_LIST_TOP", "DIAL_LIST_END", "the memory dial", nullptr, 16,
+       &ListSpecOf(ManagerList::kMemoryDial)},
+      {"APLLI_LIST_TOP", "APLLI_LIST_END", "the external programs", nullptr, 6,
+       &ListSpecOf(ManagerList::kExternalPrograms)},
+      {"PK_LIST_TOP", "PK_LIST_END", "the pager dial", nullptr, 16, &ListSpecOf(ManagerList::kPagerDial)},
+      {"PK_MES_TOP", "PK_MES_END", "the pager messages", nullptr, 16,
+       &ListSpecOf(ManagerList::kPagerMessages)},
   };
   const TextBlock& data = lines.Block();
   for (const ListMarkers& list : kLists) {
@@ -517,7 +513,7 @@ void CheckListBlocks(const LineMap& lines, Report& report) {
         int count = 0;
         for (int p = NextLine(data, topLine); list.entries > 0 && p < endLine; p = NextLine(data, p)) {
           if (++count <= list.entries) {
-            if (list.second != SecondField::kNone) CheckListEntry(data, p, list.second, what, report);
+            if (list.entryFields != nullptr) CheckListEntry(data, p, *list.entryFields, what, report);
             continue;
           }
           report.AtOffset(p, top + " holds more than " + std::to_string(list.entries) + " lines: " +

@@ -150,13 +150,13 @@ TEST(DataCheck, EachKindOfFindingNamesItsLine) {
         "external programs drops the rest"}},
       {"manager list entries that storing changes",
        {{"TITLE_COLOR\t7\r\n", "TITLE_COLOR\t7\r\nADD_LIST_TOP\r\nX;Y;Z\r\nADD_LIST_END\r\n"
-                                   "PK_MES_TOP\r\nA B;C\r\nNONE\r\n\r\n;C\r\n1;2;3\r\nPK_MES_END\r\n"}},
-       {"DAT:7: entry whose first field holds a blank: storing the pager messages keeps only the text "
-        "before it, \"A\"",
+                                   "PK_MES_TOP\r\nA B;C\r\nNONE\r\n\r\n;C\r\n1;2;3\r\n" + std::string(33, 'L') +
+                                   ";L\r\nPK_MES_END\r\n"}},
+       {"DAT:7: storing the pager messages writes this entry as \"A;C\"",
         "DAT:8: entry with an empty field: storing the pager messages drops this line",
         "DAT:10: entry with an empty field: storing the pager messages drops this line",
-        "DAT:11: entry with more than one \";\": storing the pager messages keeps only the text after "
-        "the last one as its second field"}},
+        "DAT:11: storing the pager messages writes this entry as \"1;3\"",
+        "DAT:12: storing the pager messages writes this entry as \"" + std::string(31, 'L') + ";L\""}},
       {"FEP number above 9", {{"QXFEP1;ATOK\r\nFEP_END1\r\n", "QXFEP12;VJE\r\nFEP_END12\r\n"}},
        {"DAT:22: QXFEP12: front-end processors are numbered 0-9; the editor takes this line for "
         "number 1's header"}},
