@@ -481,7 +481,7 @@ void CheckListBlocks(const LineMap& lines, Report& report) {
     const char* end;
     const char* what;
     const char* strayEnd;  // what storing the list does when only the end line exists
-    int entries;           // the lines its page reads and stores; 0: each set on its own line
+    int entries;           // the lines its page reads (and stores, but for the palette sets)
     const ListSpec* entryFields;  // a manager list's two fields; null: lines stored as they are
   };
   static const std::string kPaletteStray =
@@ -491,7 +491,7 @@ void CheckListBlocks(const LineMap& lines, Report& report) {
       std::string("storing the list makes a new block before ") + Quoted(kSectionHeaders[2]) +
       " and this line stays";
   static const ListMarkers kLists[] = {
-      {"COL_DATA_TOP:", "COL_DATA_END:", "the palette sets", kPaletteStray.c_str(), 0, nullptr},
+      {"COL_DATA_TOP:", "COL_DATA_END:", "the palette sets", kPaletteStray.c_str(), 32, nullptr},
       {"SAVER_PRO_TOP:", "SAVER_PRO_END:", "the screen-saver list", kSaverStray.c_str(), 10, nullptr},
       {"ADD_LIST_TOP", "ADD_LIST_END", "the address-book files", nullptr, 8,
        &ListSpecOf(ManagerList::kAddressFiles)},
@@ -516,9 +516,12 @@ void CheckListBlocks(const LineMap& lines, Report& report) {
             if (list.entryFields != nullptr) CheckListEntry(data, p, *list.entryFields, what, report);
             continue;
           }
+          // Sets are saved and deleted one line at a time: the lines past the 32nd stay unseen.
+          const bool sets = list.strayEnd == kPaletteStray.c_str();
           report.AtOffset(p, top + " holds more than " + std::to_string(list.entries) + " lines: " +
-                                 "its page shows the first " + std::to_string(list.entries) +
-                                 ", and storing " + what + " drops the rest");
+                                 (sets ? std::string("the set chooser offers the first 32")
+                                       : "its page shows the first " + std::to_string(list.entries) +
+                                             ", and storing " + what + " drops the rest"));
           break;
         }
         continue;

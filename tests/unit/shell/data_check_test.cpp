@@ -143,6 +143,11 @@ TEST(DataCheck, EachKindOfFindingNamesItsLine) {
       {"FEP name of 11 bytes", {{"QXFEP1;ATOK\r\n", "QXFEP1;ATOK8PROFES\r\n"}},
        {"DAT:22: QXFEP1's name has 11 bytes: the editor shows its first 10, and storing the block writes "
         "only those"}},
+      {"33 palette sets",
+       {{"TITLE_COLOR\t7\r\n", "TITLE_COLOR\t7\r\nCOL_DATA_TOP:\r\n" +
+                                   test::Crlf(Repeat(std::string(27, '1') + "\t\t;;S", 33, true)) +
+                                   "COL_DATA_END:\r\n"}},
+       {"DAT:36: COL_DATA_TOP: holds more than 32 lines: the set chooser offers the first 32"}},
       {"seven external programs",
        {{"TITLE_COLOR\t7\r\n", "TITLE_COLOR\t7\r\nAPLLI_LIST_TOP\r\n" + test::Crlf(Repeat("P;C", 7, true)) +
                                    "APLLI_LIST_END\r\n"}},
