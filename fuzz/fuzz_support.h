@@ -8,11 +8,11 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
-#include <fstream>
-#include <sstream>
+#include <optional>
 #include <string>
 #include <vector>
 
+#include "screen/host/host_file.h"
 #include "store/text_store.h"
 
 // A property that does not hold ends the run as a crash, with the property named.
@@ -58,6 +58,33 @@ class DataBufferAs {
   TextBlock saved_;
 };
 
+// The input of a target that runs store calls on a data file text: the text, up to the
+// separator "\0OPS\0", then the program of calls. While this lives the text is the DataBuffer,
+// an ExactText of the given capacity, and a full store calls no handler; a text longer than the
+// capacity is not installed.
+class StoreInput {
+ public:
+  StoreInput(const uint8_t* data, size_t size, int capacity) {
+    static const std::string kSeparator("\0OPS\0", 5);
+    const std::string input = Bytes(data, size);
+    const size_t split = input.find(kSeparator);
+    const std::string text = input.substr(0, split);
+    if (split != std::string::npos) program_ = input.substr(split + kSeparator.size());
+    if (text.size() > static_cast<size_t>(capacity)) return;
+    store_.emplace(text, capacity);
+    installed_.emplace(*store_);
+    SetStoreFullHandler(nullptr);
+  }
+  bool installed() const { return store_.has_value(); }
+  TextBlock& block() { return store_->block(); }
+  const std::string& program() const { return program_; }
+
+ private:
+  std::string program_;
+  std::optional<ExactText> store_;
+  std::optional<DataBufferAs> installed_;
+};
+
 // A scratch folder of this process, made on first use.
 inline const std::string& ScratchDir() {
   static const std::string dir = [] {
@@ -70,19 +97,10 @@ inline const std::string& ScratchDir() {
 }
 
 inline void WriteFile(const std::string& path, const std::string& bytes) {
-  std::ofstream out(path, std::ios::binary | std::ios::trunc);
-  out << bytes;
-  FUZZ_CHECK(out.good());
+  FUZZ_CHECK(WriteHostFile(path, bytes));
 }
 
-inline bool ReadFile(const std::string& path, std::string& bytes) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) return false;
-  std::ostringstream content;
-  content << in.rdbuf();
-  bytes = content.str();
-  return true;
-}
+inline bool ReadFile(const std::string& path, std::string& bytes) { return ReadHostFile(path, bytes); }
 
 // A NUL-terminated string of at most capacity - 1 bytes inside an array of capacity bytes.
 inline bool Terminated(const char* array, size_t capacity) {

@@ -18,9 +18,6 @@ using namespace qxm;
 
 namespace {
 
-constexpr char kSeparator[] = "\0OPS\0";
-constexpr size_t kSeparatorSize = sizeof kSeparator - 1;
-
 void CheckStore() {
   FUZZ_CHECK(DataBuffer.usedLength >= -1 && DataBuffer.Size() <= kDataCapacity);
   FUZZ_CHECK(DataBuffer.bytes[DataBuffer.Size()] == '\0');
@@ -120,17 +117,9 @@ void PaletteSetSavedAgain(int pick) {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  const std::string input = fuzz::Bytes(data, size);
-  const size_t split = input.find(std::string(kSeparator, kSeparatorSize));
-  const std::string text = input.substr(0, split);
-  const std::string program =
-      split == std::string::npos ? std::string() : input.substr(split + kSeparatorSize);
-  if (text.size() > static_cast<size_t>(kDataCapacity)) return 0;
-
-  fuzz::ExactText store(text, kDataCapacity);
-  fuzz::DataBufferAs installed(store);
-  SetStoreFullHandler(nullptr);
-  fuzz::ByteReader choices(program);
+  fuzz::StoreInput input(data, size, kDataCapacity);
+  if (!input.installed()) return 0;
+  fuzz::ByteReader choices(input.program());
   // Without a program every store runs once, in a fixed order.
   const int steps = choices.empty() ? 20 : 16;
   for (int step = 0; step < steps; ++step) {
@@ -144,7 +133,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     } else {
       PaletteSetSavedAgain(choices.Below(kMaxPaletteSets));
     }
-    FUZZ_CHECK(DataBuffer.bytes == store.block().bytes);
+    FUZZ_CHECK(DataBuffer.bytes == input.block().bytes);
     CheckStore();
   }
   return 0;

@@ -21,9 +21,6 @@ using namespace qxm;
 
 namespace {
 
-constexpr char kSeparator[] = "\0OPS\0";
-constexpr size_t kSeparatorSize = sizeof kSeparator - 1;
-
 const char* const kKeys[] = {"DATA_BACK:", "COMMENT:",   "TITLE_COLOR", "BAT_NAME:",
                              "TMP_BATCH:", "MOUSE:",     "QXFEP1",      "F1:",
                              "TITLE:",     "HOLIDAY1:", "BACK_COLOR_R", "END OF QXMENUDAT"};
@@ -182,22 +179,14 @@ bool Step(fuzz::ByteReader& ops) {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  const std::string input = fuzz::Bytes(data, size);
-  const size_t split = input.find(std::string(kSeparator, kSeparatorSize));
-  const std::string text = input.substr(0, split);
-  const std::string program =
-      split == std::string::npos ? std::string() : input.substr(split + kSeparatorSize);
-  if (text.size() > static_cast<size_t>(kDataCapacity)) return 0;
-
-  fuzz::ExactText store(text, kDataCapacity);
-  fuzz::DataBufferAs installed(store);
-  SetStoreFullHandler(nullptr);
+  fuzz::StoreInput input(data, size, kDataCapacity);
+  if (!input.installed()) return 0;
   RecountMenu();
-  fuzz::ByteReader ops(program);
+  fuzz::ByteReader ops(input.program());
   for (int step = 0; step < 64 && !ops.empty(); ++step) {
     const std::string before = DataText();
     const bool changed = Step(ops);
-    FUZZ_CHECK(DataBuffer.bytes == store.block().bytes);
+    FUZZ_CHECK(DataBuffer.bytes == input.block().bytes);
     FUZZ_CHECK(DataBuffer.usedLength >= -1 && DataBuffer.Size() <= kDataCapacity);
     FUZZ_CHECK(DataBuffer.bytes[DataBuffer.Size()] == '\0');
     if (!changed) FUZZ_CHECK(DataText() == before);

@@ -12,13 +12,13 @@
 #include <algorithm>
 #include <cctype>
 #include <filesystem>
-#include <fstream>
 #include <map>
 #include <set>
 #include <sstream>
 #include <string>
 #include <vector>
 
+#include "screen/host/host_file.h"
 #include "screen/host/sjis.h"
 
 namespace fs = std::filesystem;
@@ -30,14 +30,7 @@ constexpr const char* kDefaultClock = "--clock=2026-01-02T03:04:05";
 
 // ---- small file helpers -------------------------------------------------------------------------
 
-bool ReadBytes(const fs::path& path, std::string& bytes) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) return false;
-  std::ostringstream content;
-  content << in.rdbuf();
-  bytes = content.str();
-  return true;
-}
+bool ReadBytes(const fs::path& path, std::string& bytes) { return qxm::ReadHostFile(path, bytes); }
 
 std::string ReadBytesOrEmpty(const fs::path& path) {
   std::string bytes;
@@ -47,8 +40,7 @@ std::string ReadBytesOrEmpty(const fs::path& path) {
 
 void WriteBytes(const fs::path& path, const std::string& bytes) {
   fs::create_directories(path.parent_path());
-  std::ofstream out(path, std::ios::binary);
-  out << bytes;
+  qxm::WriteHostFile(path, bytes);
 }
 
 std::string Trim(const std::string& text) {

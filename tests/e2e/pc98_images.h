@@ -10,6 +10,8 @@
 #include <string>
 #include <vector>
 
+#include "screen/host/host_file.h"
+
 namespace pc98 {
 
 namespace fs = std::filesystem;
@@ -31,15 +33,12 @@ inline bool Shell(const std::string& command) {
 }
 
 inline std::string ReadFile(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::ostringstream bytes;
-  bytes << in.rdbuf();
-  return bytes.str();
+  std::string bytes;
+  qxm::ReadHostFile(path, bytes);
+  return bytes;
 }
 
-inline void WriteFile(const fs::path& path, const std::string& bytes) {
-  std::ofstream(path, std::ios::binary | std::ios::trunc) << bytes;
-}
+inline void WriteFile(const fs::path& path, const std::string& bytes) { qxm::WriteHostFile(path, bytes); }
 
 inline void PutU16(std::string& bytes, size_t at, std::uint32_t value) {
   bytes[at] = static_cast<char>(value & 0xFF);

@@ -97,6 +97,27 @@ expect_file() {
   }
 }
 
+# open_rename: the first title's rename field open, its text "one" erased.
+open_rename() {
+  send Right
+  send T
+  wait_for "one" || return
+  send BSpace BSpace BSpace
+}
+
+# save_and_expect FILE: the field and the record closed, the rewrite answered yes, the program
+# ended with the terminal as found, and QXMENU.DAT the readable FILE made Shift-JIS.
+save_and_expect() {
+  send Enter
+  send Enter
+  send Escape
+  wait_for "Rewrite" || return
+  send y
+  wait_exit 0
+  check_restored
+  expect_file "$1"
+}
+
 # ---- the cases ------------------------------------------------------------------------------
 
 # The first screen as the headless dump shows it, cell for cell.
@@ -119,22 +140,12 @@ case_screen() {
 case_japanese() {
   start 80 25 --backend=tty
   wait_for "Ver 1.11" || return
-  send Right
-  send T
-  wait_for "one" || return
-  send BSpace BSpace BSpace
+  open_rename || return
   send -l "日本語"
   # Keypad keys (in the keypad's application mode) type their digits too.
   send KP1 KP2
   wait_for "日本語12" || return
-  send Enter
-  send Enter
-  send Escape
-  wait_for "Rewrite" || return
-  send y
-  wait_exit 0
-  check_restored
-  expect_file "$HERE/expect/japanese.DAT"
+  save_and_expect "$HERE/expect/japanese.DAT"
 }
 
 # Chosen without being asked: no display, a terminal, no key script.
@@ -260,20 +271,10 @@ case_bad_input() {
   sleep 0.3
   screen | diff "$TMP/before.txt" - >&2 || fail "the bytes changed the screen"
   # 10,000 characters into the rename field.
-  send Right
-  send T
-  wait_for "one" || return
-  send BSpace BSpace BSpace
+  open_rename || return
   tmx send-keys -t qxm -l "$(head -c 10000 /dev/zero | tr '\0' 'a')"
   sleep 1
-  send Enter
-  send Enter
-  send Escape
-  wait_for "Rewrite" || return
-  send y
-  wait_exit 0
-  check_restored
-  expect_file "$HERE/expect/bad-input.DAT"
+  save_and_expect "$HERE/expect/bad-input.DAT"
 }
 
 # The mouse through SGR reports: a right click is ESC, a left click on "Yes" (row 8, column
@@ -301,21 +302,11 @@ case_paste() {
   tmx paste-buffer -p -b outside -t qxm
   sleep 0.3
   screen | grep -qF "Ver 1.11" || fail "a paste outside a field gave commands"
-  send Right
-  send T
-  wait_for "one" || return
-  send BSpace BSpace BSpace
+  open_rename || return
   tmx set-buffer -b inside "$(printf '貼り\r付け\033x')"
   tmx paste-buffer -p -b inside -t qxm
   wait_for "貼り付け" || return
-  send Enter
-  send Enter
-  send Escape
-  wait_for "Rewrite" || return
-  send y
-  wait_exit 0
-  check_restored
-  expect_file "$HERE/expect/paste.DAT"
+  save_and_expect "$HERE/expect/paste.DAT"
 }
 
 "case_${CASE//-/_}"

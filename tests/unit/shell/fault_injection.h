@@ -1,6 +1,6 @@
 // Fault injection for the save tests: a FileOps table over the host's calls in which the N-th
-// call (or every call from the N-th on) fails with a chosen error. Used by the write-back's and
-// the batch writer's fault loops.
+// call (or every call from the N-th on) fails with a chosen error. Used by the fault loops of the
+// write-back, the batch writer and the save into a disk image.
 #pragma once
 #include <cerrno>
 #include <string>
@@ -81,7 +81,9 @@ inline const FileOps kFaultyOps = {
     },
     [](const std::vector<std::string>& arguments, const std::vector<std::string>& environment,
        std::string& output, std::string& errors) {
-      return Fault() ? plan.error : Host().runTool(arguments, environment, output, errors);
+      // A tool that fails has done its work on the copy, or part of it: it runs, then fails.
+      const int error = Host().runTool(arguments, environment, output, errors);
+      return Fault() ? plan.error : error;
     },
 };
 

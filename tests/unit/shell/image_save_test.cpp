@@ -21,65 +21,18 @@
 #include "store/file_ops.h"
 #include "store/text_store.h"
 #include "ui/ui_state.h"
+#include "fault_injection.h"
+#include "scripted_keys.h"
 
 namespace qxm {
 namespace {
 
 namespace fs = std::filesystem;
 
-class ScriptedKeys final : public Backend {
- public:
-  void InputDemand() override {
-    if (++emptyDemands > 1000) throw std::runtime_error("the prompt is still waiting for a key");
-  }
-  int emptyDemands = 0;
-};
-
-struct FaultPlan {
-  int failAt = 0;  // the call that fails (0: none)
-  int calls = 0;
-} plan;
-
-bool Fault() { return ++plan.calls == plan.failAt; }
-
-const FileOps& Host() { return HostFileOps(); }
-
-// Every call of the table counts; the failing one answers EIO (a write after half its bytes).
-const FileOps kFaultyOps = {
-    [](const std::string& path, int mode, int& fd) { return Fault() ? (fd = -1, EIO) : Host().createExclusive(path, mode, fd); },
-    [](int fd, const void* bytes, size_t count) {
-      if (!Fault()) return Host().write(fd, bytes, count);
-      (void)Host().write(fd, bytes, count / 2);
-      return EIO;
-    },
-    [](int fd) { return Fault() ? EIO : Host().sync(fd); },
-    [](int fd) {
-      const int error = Host().close(fd);
-      return Fault() ? EIO : error;
-    },
-    [](const std::string& from, const std::string& to) { return Fault() ? EIO : Host().rename(from, to); },
-    [](const std::string& path) { return Fault() ? EIO : Host().remove(path); },
-    [](const std::string& from, const std::string& to) { return Fault() ? EIO : Host().link(from, to); },
-    [](const std::string& path, FileStatus& status) { return Fault() ? EIO : Host().status(path, status); },
-    [](const std::string& path, std::string& resolved) { return Fault() ? EIO : Host().resolve(path, resolved); },
-    [](int fd, unsigned mode) { return Fault() ? EIO : Host().changeMode(fd, mode); },
-    [](const std::string& path) { return Fault() ? EIO : Host().checkWritable(path); },
-    [](const std::string& path, int& fd) { return Fault() ? (fd = -1, EIO) : Host().openRead(path, fd); },
-    [](int fd, void* bytes, size_t capacity, size_t& got) {
-      return Fault() ? (got = 0, EIO) : Host().read(fd, bytes, capacity, got);
-    },
-    [](const std::string& directory) { return Fault() ? EIO : Host().syncDirectory(directory); },
-    [](int fromFd, int toFd) { return Fault() ? EIO : Host().copyContent(fromFd, toFd); },
-    [](int fd, const void* bytes, size_t count, unsigned long long offset) {
-      return Fault() ? EIO : Host().writeAt(fd, bytes, count, offset);
-    },
-    [](const std::vector<std::string>& arguments, const std::vector<std::string>& environment, std::string& output,
-       std::string& errors) {
-      // A tool that fails has done its work on the copy, or part of it: it runs, then fails.
-      const int error = Host().runTool(arguments, environment, output, errors);
-      return Fault() ? EIO : error;
-    },
-};
+using test::FaultPlan;
+using test::kFaultyOps;
+using test::plan;
+using test::ScriptedKeys;
 
 const std::string kOldText = "DATA_BACK:+\r\nOLD:1\r\n";
 const std::string kOldBak = "OLDER BACKUP\r\n";
@@ -161,7 +114,7 @@ TEST_F(ImageSave, AFailureOfAnyCallLeavesTheImageAsItWas) {
     for (int n = 1;; ++n) {
       SCOPED_TRACE("call " + std::to_string(n) + " fails");
       Open(image, format.bytes);
-      plan = FaultPlan{n, 0};
+      plan = FaultPlan{.failAt = n};
       SetFileOps(kFaultyOps);
       const int result = Answer({0x1559, 0x3420});  // Y, then a key to close a message
       ResetFileOps();

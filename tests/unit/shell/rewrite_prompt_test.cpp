@@ -16,6 +16,7 @@
 
 #include "screen/host/backend.h"
 #include "screen/host/backends.h"
+#include "screen/host/host_file.h"
 #include "screen/host/sjis.h"
 #include "screen/keyboard.h"
 #include "screen/model.h"
@@ -26,27 +27,19 @@
 #include "store/text_store.h"
 #include "ui/ui_state.h"
 #include "fault_injection.h"
+#include "scripted_keys.h"
 
 namespace qxm {
 namespace {
 
 namespace fs = std::filesystem;
 
-// Every key the prompt reads is posted before it runs; a prompt that keeps waiting after them
-// fails the test instead of spinning for ever.
-class ScriptedKeys final : public Backend {
- public:
-  void InputDemand() override {
-    if (++emptyDemands > 1000) throw std::runtime_error("the prompt is still waiting for a key");
-  }
-  int emptyDemands = 0;
-};
+using test::ScriptedKeys;
 
 std::string ReadAll(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::ostringstream bytes;
-  bytes << in.rdbuf();
-  return bytes.str();
+  std::string bytes;
+  ReadHostFile(path, bytes);
+  return bytes;
 }
 
 class RewritePrompt : public ::testing::Test {

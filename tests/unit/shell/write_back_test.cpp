@@ -407,24 +407,31 @@ TEST(WriteBack, MissingDirectoryFails) {
 
 // The batch files of a changed batch method: the caller exists, the new base batch may not yet;
 // whichever call fails, the directory holds every old file or every new one, and nothing else.
+const std::string kOldCaller = Crlf("ECHO OFF\nA:\\OLD.BAT\n");
+const std::string kOldBase = Crlf("ECHO OFF\nOLD\n");
+
+// The old caller (mode 0640) and, when baseExists, the old base batch written in dir, then both
+// replaced by "new caller" and "new base" under the faults: ReplaceFiles' answer.
+int ReplaceBatchesUnder(const FaultPlan& faults, const fs::path& dir, bool baseExists) {
+  test::WriteHostFile(dir / "MENU.BAT", kOldCaller);
+  chmod((dir / "MENU.BAT").c_str(), 0640);
+  if (baseExists) test::WriteHostFile(dir / "BASE.BAT", kOldBase);
+  plan = faults;
+  SetFileOps(kFaultyOps);
+  const int error = ReplaceFiles({{(dir / "MENU.BAT").string(), "new caller"},
+                                  {(dir / "BASE.BAT").string(), "new base"}});
+  ResetFileOps();
+  return error;
+}
+
 TEST(ReplaceFilesFaults, EachCallFailingOnceKeepsEveryOldFileOrWritesAll) {
-  const std::string oldCaller = Crlf("ECHO OFF\nA:\\OLD.BAT\n");
-  const std::string oldBase = Crlf("ECHO OFF\nOLD\n");
   for (const bool baseExists : {true, false}) {
     SCOPED_TRACE(baseExists ? "the base batch exists" : "no base batch yet");
     bool doneWithoutFault = false;
     for (int n = 1; n < 200 && !doneWithoutFault; ++n) {
       SCOPED_TRACE("failing call " + std::to_string(n));
       test::ScratchDir dir;
-      test::WriteHostFile(dir / "MENU.BAT", oldCaller);
-      chmod((dir / "MENU.BAT").c_str(), 0640);
-      if (baseExists) test::WriteHostFile(dir / "BASE.BAT", oldBase);
-      const std::vector<FileReplacement> files = {{(dir / "MENU.BAT").string(), "new caller"},
-                                                  {(dir / "BASE.BAT").string(), "new base"}};
-      plan = FaultPlan{n, false, EIO, 0, false};
-      SetFileOps(kFaultyOps);
-      const int error = ReplaceFiles(files);
-      ResetFileOps();
+      const int error = ReplaceBatchesUnder(FaultPlan{n, false, EIO, 0, false}, dir.path, baseExists);
       doneWithoutFault = plan.calls < n;
       if (doneWithoutFault) {
         ASSERT_EQ(error, 0);
@@ -433,13 +440,13 @@ TEST(ReplaceFilesFaults, EachCallFailingOnceKeepsEveryOldFileOrWritesAll) {
       if (error == 0) {
         expected = {{"MENU.BAT", "new caller"}, {"BASE.BAT", "new base"}};
       } else {
-        expected = {{"MENU.BAT", oldCaller}};
-        if (baseExists) expected["BASE.BAT"] = oldBase;
+        expected = {{"MENU.BAT", kOldCaller}};
+        if (baseExists) expected["BASE.BAT"] = kOldBase;
       }
       // The one file that may stay: an old file's kept copy whose removal was the failing call.
       std::map<std::string, std::string> left = Listing(dir.path);
       for (const char* kept : {"MENU.BAT.old.tmp", "BASE.BAT.old.tmp"}) {
-        if (left.count(kept) != 0 && left[kept] == (kept[0] == 'M' ? oldCaller : oldBase))
+        if (left.count(kept) != 0 && left[kept] == (kept[0] == 'M' ? kOldCaller : kOldBase))
           left.erase(kept);
       }
       EXPECT_EQ(left, expected);
@@ -455,21 +462,13 @@ TEST(ReplaceFilesFaults, EachCallFailingOnceKeepsEveryOldFileOrWritesAll) {
 // files may stay, but each batch file holds its old text or its new one, and every old text is
 // still somewhere in the directory.
 TEST(ReplaceFilesFaults, EveryCallFailingFromTheNthOnLosesNoOldText) {
-  const std::string oldCaller = Crlf("ECHO OFF\nA:\\OLD.BAT\n");
-  const std::string oldBase = Crlf("ECHO OFF\nOLD\n");
   for (const bool baseExists : {true, false}) {
     SCOPED_TRACE(baseExists ? "the base batch exists" : "no base batch yet");
     bool doneWithoutFault = false;
     for (int n = 1; n < 200 && !doneWithoutFault; ++n) {
       SCOPED_TRACE("failing from call " + std::to_string(n));
       test::ScratchDir dir;
-      test::WriteHostFile(dir / "MENU.BAT", oldCaller);
-      if (baseExists) test::WriteHostFile(dir / "BASE.BAT", oldBase);
-      plan = FaultPlan{n, true, EIO, 0, false};
-      SetFileOps(kFaultyOps);
-      const int error = ReplaceFiles({{(dir / "MENU.BAT").string(), "new caller"},
-                                      {(dir / "BASE.BAT").string(), "new base"}});
-      ResetFileOps();
+      const int error = ReplaceBatchesUnder(FaultPlan{n, true, EIO, 0, false}, dir.path, baseExists);
       doneWithoutFault = plan.calls < n;
       const std::map<std::string, std::string> files = Listing(dir.path);
       if (error == 0) {
@@ -477,11 +476,11 @@ TEST(ReplaceFilesFaults, EveryCallFailingFromTheNthOnLosesNoOldText) {
         EXPECT_EQ(files.at("BASE.BAT"), "new base");
         continue;
       }
-      EXPECT_TRUE(files.at("MENU.BAT") == oldCaller || files.at("MENU.BAT") == "new caller");
+      EXPECT_TRUE(files.at("MENU.BAT") == kOldCaller || files.at("MENU.BAT") == "new caller");
       if (baseExists || files.count("BASE.BAT") != 0) {
-        EXPECT_TRUE(files.at("BASE.BAT") == oldBase || files.at("BASE.BAT") == "new base");
+        EXPECT_TRUE(files.at("BASE.BAT") == kOldBase || files.at("BASE.BAT") == "new base");
       }
-      for (const std::string* old : {&oldCaller, baseExists ? &oldBase : nullptr}) {
+      for (const std::string* old : {&kOldCaller, baseExists ? &kOldBase : nullptr}) {
         if (old == nullptr) continue;
         bool found = false;
         for (const auto& [name, content] : files) found = found || content == *old;

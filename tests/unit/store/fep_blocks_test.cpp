@@ -52,18 +52,7 @@ TEST(FepBlocks, NamesAndIntegrity) {
   }
 }
 
-struct Lines {
-  char lines[32][kLineCapacity] = {};
-  explicit Lines(const std::vector<std::string>& texts = {}) {
-    for (size_t i = 0; i < texts.size(); ++i) std::strcpy(lines[i], texts[i].c_str());
-  }
-  std::vector<std::string> Texts() const {
-    std::vector<std::string> texts;
-    for (const auto& line : lines) texts.emplace_back(line);
-    while (!texts.empty() && texts.back().empty()) texts.pop_back();
-    return texts;
-  }
-};
+using Lines = test::LineArray<32>;
 
 const std::string kFepHead = Crlf("【ＦＥＰデーター】\n");
 const std::string kMenu = Crlf("★【メニューの設定】\nTITLE:ワープロ\n QXFEP5\nEND OF QXMENUDAT\n");

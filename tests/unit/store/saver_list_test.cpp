@@ -14,18 +14,7 @@ namespace {
 
 using test::Crlf;
 
-struct List {
-  char lines[kSaverLines][kLineCapacity] = {};
-  explicit List(const std::vector<std::string>& texts = {}) {
-    for (size_t i = 0; i < texts.size(); ++i) std::strcpy(lines[i], texts[i].c_str());
-  }
-  std::vector<std::string> Texts() const {
-    std::vector<std::string> texts;
-    for (const auto& line : lines) texts.emplace_back(line);
-    while (!texts.empty() && texts.back().empty()) texts.pop_back();
-    return texts;
-  }
-};
+using List = test::LineArray<kSaverLines>;
 
 TEST(CompactLines, OnePassClosesSingleGaps) {
   const struct {

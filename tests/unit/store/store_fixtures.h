@@ -6,7 +6,12 @@
 #include <filesystem>
 #include <fstream>
 #include <sstream>
+#include <cstring>
 #include <string>
+#include <vector>
+
+#include "screen/host/host_file.h"
+#include "store/text_store.h"
 
 namespace qxm::test {
 
@@ -20,17 +25,32 @@ inline std::string Crlf(const std::string& text) {
   return out;
 }
 
+// The file's bytes, empty when it cannot be read.
 inline std::string ReadHostFile(const std::filesystem::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::stringstream content;
-  content << in.rdbuf();
-  return content.str();
+  std::string bytes;
+  qxm::ReadHostFile(path, bytes);
+  return bytes;
 }
 
 inline void WriteHostFile(const std::filesystem::path& path, const std::string& bytes) {
-  std::ofstream out(path, std::ios::binary | std::ios::trunc);
-  out << bytes;
+  qxm::WriteHostFile(path, bytes);
 }
+
+// Rows of lines as the list stores load and store them, filled with the given texts; Texts()
+// reads them back without the empty rows at the end.
+template <int kRows>
+struct LineArray {
+  char lines[kRows][kLineCapacity] = {};
+  explicit LineArray(const std::vector<std::string>& texts = {}) {
+    for (size_t i = 0; i < texts.size(); ++i) std::strcpy(lines[i], texts[i].c_str());
+  }
+  std::vector<std::string> Texts() const {
+    std::vector<std::string> texts;
+    for (const auto& line : lines) texts.emplace_back(line);
+    while (!texts.empty() && texts.back().empty()) texts.pop_back();
+    return texts;
+  }
+};
 
 // A fresh directory under the system's temporary directory, removed with its contents at the end.
 struct ScratchDir {

@@ -1,0 +1,18 @@
+// A backend for the prompt tests: every key the prompt reads is posted before it runs; a prompt
+// that keeps waiting after them fails the test instead of spinning for ever.
+#pragma once
+#include <stdexcept>
+
+#include "screen/host/backend.h"
+
+namespace qxm::test {
+
+class ScriptedKeys final : public Backend {
+ public:
+  void InputDemand() override {
+    if (++emptyDemands > 1000) throw std::runtime_error("the prompt is still waiting for a key");
+  }
+  int emptyDemands = 0;
+};
+
+}  // namespace qxm::test
