@@ -135,11 +135,37 @@ bool IsUnusedSingle(unsigned char c) { return c == 0x80 || c == 0xA0 || c >= 0xF
 
 enum class FileRole { DataFile, ReadOnly, CallerBatch };
 
+// The offset of the first character of three bytes when the whole text is valid UTF-8 and holds
+// one (Japanese in UTF-8 is mostly such characters; Shift-JIS text almost never reads so); else -1.
+int Utf8TextAt(const TextBlock& block) {
+  const int end = TextEnd(block);
+  int first = -1;
+  for (int p = 0; p < end;) {
+    const unsigned char c = ByteAt(block, p);
+    const int extra = c < 0x80                ? 0
+                      : c >= 0xC2 && c <= 0xDF ? 1
+                      : c >= 0xE0 && c <= 0xEF ? 2
+                      : c >= 0xF0 && c <= 0xF4 ? 3
+                                               : -1;
+    if (extra < 0 || p + extra >= end) return -1;
+    for (int k = 1; k <= extra; ++k)
+      if ((ByteAt(block, p + k) & 0xC0) != 0x80) return -1;
+    if (extra == 2 && first < 0) first = p;
+    p += extra + 1;
+  }
+  return first;
+}
+
 // Long lines, NUL bytes, invalid Shift-JIS, 0x1A inside the text and line ends other than CR LF.
 void CheckBytes(const LineMap& lines, FileRole role, Report& report) {
   const TextBlock& block = lines.Block();
   const int end = TextEnd(block);
   int lfOnlyFirst = -1, lfOnlyCount = 0, loneCrFirst = -1, loneCrCount = 0;
+  // A file saved as UTF-8 is said once, instead of as invalid Shift-JIS on every line.
+  const int utf8 = Utf8TextAt(block);
+  if (utf8 >= 0)
+    report.AtOffset(utf8, "the text is UTF-8, not Shift-JIS: the editor shows its Japanese as "
+                          "other characters (iconv -f UTF-8 -t CP932 converts it)");
   for (int start : lines.Starts()) {
     if (start >= end) break;
     const int next = NextLine(block, start);
@@ -158,7 +184,7 @@ void CheckBytes(const LineMap& lines, FileRole role, Report& report) {
                                  ? "line of " + size + " bytes: a save cuts it to " + kept + " bytes"
                                  : "line of " + size + " bytes: the editor reads only its first " + kept);
     }
-    bool nulSeen = false, sjisSeen = false;
+    bool nulSeen = false, sjisSeen = utf8 >= 0;
     for (int p = start; p < start + length; ++p) {
       const unsigned char c = ByteAt(block, p);
       if (c == '\0' && !nulSeen) {

@@ -207,6 +207,21 @@ TEST(DataCheck, EachKindOfFindingNamesItsLine) {
   }
 }
 
+// A data file saved as UTF-8 is named once, not as invalid Shift-JIS on every line; Shift-JIS
+// text that happens to hold no invalid byte is never taken for UTF-8.
+TEST(DataCheck, UnicodeTextIsNamedOnce) {
+  const std::string utf8 = "A\r\nTITLE:\xE3\x82\xB2\xE3\x83\xBC\xE3\x83\xA0\r\n\t\xE3\x81\x82\r\n";
+  std::vector<std::string> encoding;
+  for (const std::string& line : Findings(utf8))
+    if (line.find("UTF-8") != std::string::npos || line.find("Shift-JIS") != std::string::npos)
+      encoding.push_back(line);
+  EXPECT_EQ(encoding, std::vector<std::string>{
+                          "DAT:2: the text is UTF-8, not Shift-JIS: the editor shows its Japanese as "
+                          "other characters (iconv -f UTF-8 -t CP932 converts it)"});
+  for (const std::string& line : Findings(test::Crlf(kCleanData)))
+    EXPECT_EQ(line.find("UTF-8"), std::string::npos) << line;
+}
+
 TEST(DataCheck, HelpPagesAndCompanionCapacity) {
   std::vector<char> storage(15360 + 16, '\0');
   CheckedText help{"HLP", TextBlock{storage.data(), 15360, -1}, false, 0};
