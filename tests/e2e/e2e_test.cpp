@@ -30,11 +30,9 @@ constexpr const char* kDefaultClock = "--clock=2026-01-02T03:04:05";
 
 // ---- small file helpers -------------------------------------------------------------------------
 
-bool ReadBytes(const fs::path& path, std::string& bytes) { return qxm::ReadHostFile(path, bytes); }
-
 std::string ReadBytesOrEmpty(const fs::path& path) {
   std::string bytes;
-  ReadBytes(path, bytes);
+  qxm::ReadHostFile(path, bytes);
   return bytes;
 }
 
@@ -261,7 +259,7 @@ TEST_P(EndToEnd, Run) {
 
   ASSERT_TRUE(fs::is_regular_file(caseDir / "keys")) << caseName << ": the key script (keys) is missing";
   std::string exitText;
-  ASSERT_TRUE(ReadBytes(caseDir / "expect" / "exit", exitText))
+  ASSERT_TRUE(qxm::ReadHostFile(caseDir / "expect" / "exit", exitText))
       << caseName << ": expect/exit is missing (every case states its exit code)";
   const int expectedExit = std::stoi(Trim(exitText));
 
@@ -364,7 +362,7 @@ TEST_P(EndToEnd, Run) {
       if (!entry.is_regular_file() || (extension != ".txt" && extension != ".attr")) continue;
       const std::string name = entry.path().filename().string();
       std::string got;
-      if (!ReadBytes(snaps / name, got)) {
+      if (!qxm::ReadHostFile(snaps / name, got)) {
         ADD_FAILURE() << "no screen dump " << name << " was taken (is SNAP "
                       << entry.path().stem().string() << " in the keys?)" << where;
         continue;
@@ -385,7 +383,7 @@ TEST_P(EndToEnd, Run) {
 
   // Standard output: UTF-8 in the case, Shift-JIS from the program, line ends and all.
   std::string expectedOutput;
-  if (ReadBytes(caseDir / "expect" / "stdout", expectedOutput)) {
+  if (qxm::ReadHostFile(caseDir / "expect" / "stdout", expectedOutput)) {
     std::string want = qxm::Utf8ToSjis(expectedOutput);
     if (run.output != want) {
       fs::path kept = tmp / "stdout.actual";

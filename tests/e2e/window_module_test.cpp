@@ -14,6 +14,8 @@
 #include <string>
 #include <vector>
 
+#include "screen/host/host_file.h"
+
 namespace fs = std::filesystem;
 
 namespace {
@@ -47,10 +49,7 @@ ProgramRun RunProgram(const std::string& program, const std::vector<std::string>
   }
   int status = 0;
   if (waitpid(pid, &status, 0) == pid && WIFEXITED(status)) run.exitCode = WEXITSTATUS(status);
-  std::ifstream in(errorsFile, std::ios::binary);
-  std::ostringstream text;
-  text << in.rdbuf();
-  run.errors = text.str();
+  qxm::ReadHostFile(errorsFile, run.errors);
   return run;
 }
 
