@@ -355,11 +355,16 @@ void CheckRecordBody(const TextBlock& data, int p, int limit, bool stopAtSubmenu
 }
 
 // The edit dialog stores a record with its header line rebuilt from the name it loaded: a name
-// cut to its slot, or one whose comment or TABs the loader leaves out, is written that way.
-void CheckHeaderName(const TextBlock& data, int p, const std::string& key, const std::string& loaded,
-                     Report& report) {
+// cut to its slot, or one whose comment or TABs the loader leaves out, is written that way. A
+// name short enough for every slot, without TAB or ";", loads as it stands, so the model's
+// loader (which searches the text from the top) runs only for the others.
+template <typename Loader>
+void CheckHeaderName(const TextBlock& data, int p, const std::string& key, Loader load, Report& report) {
+  constexpr size_t kNameFitsEverySlot = 31;
   const std::string line = LineText(data, p);
   const std::string text = line.substr(line.find(key) + key.size());
+  if (text.size() <= kNameFitsEverySlot && text.find_first_of("\t;") == std::string::npos) return;
+  const std::string loaded = load();
   if (text == loaded) return;
   report.AtOffset(p, Quoted(key + text) + ": storing the record after an edit writes it as " +
                          Quoted(key + loaded));
@@ -403,8 +408,10 @@ void CheckMenu(const LineMap& lines, Report& report) {
       LoadTitleName(n);
       return "title " + Quoted(RecordBody.titleName);
     };
-    LoadTitleName(n);
-    CheckHeaderName(data, start, "TITLE:", RecordBody.titleName, report);
+    CheckHeaderName(data, start, "TITLE:", [n] {
+      LoadTitleName(n);
+      return std::string(RecordBody.titleName);
+    }, report);
     std::vector<int> submenus;
     for (int p = start; p < end; p = NextLine(data, p))
       if (AfterKey(data, p, "SUBMENU:") >= 0) submenus.push_back(p);
@@ -420,8 +427,10 @@ void CheckMenu(const LineMap& lines, Report& report) {
         break;
       }
       const int header = submenus[k];
-      LoadSubmenuBody(n, static_cast<int>(k));
-      CheckHeaderName(data, header, "SUBMENU:", RecordBody.submenuName, report);
+      CheckHeaderName(data, header, "SUBMENU:", [n, k] {
+        LoadSubmenuBody(n, static_cast<int>(k));
+        return std::string(RecordBody.submenuName);
+      }, report);
       auto submenu = [&data, header] {
         const std::string line = LineText(data, header);
         return "submenu " + Quoted(line.substr(line.find("SUBMENU:") + 8));
@@ -606,14 +615,17 @@ void CheckHolidayMonths(const LineMap& lines, Report& report) {
 
 // ---- the help file --------------------------------------------------------------------------------
 
-// The columns a line takes on the text screen: a byte a column, except the characters of JIS rows
-// 0x29-0x2B, drawn half-width in one cell.
-int ScreenColumns(const std::string& line) {
+// The columns the line at p takes on the text screen (up to its line end, at most 127 bytes as
+// the viewer reads it): a byte a column, except the characters of JIS rows 0x29-0x2B, drawn
+// half-width in one cell.
+int ScreenColumns(const TextBlock& text, int p) {
+  const int end = std::min(TextEnd(text), p + kLineText);
   int columns = 0;
-  for (size_t i = 0; i < line.size(); ++i, ++columns) {
-    const unsigned char c = static_cast<unsigned char>(line[i]);
-    if (!IsLead(c) || i + 1 >= line.size()) continue;
-    const unsigned char second = static_cast<unsigned char>(line[++i]);
+  for (int i = p; i < end; ++i, ++columns) {
+    const unsigned char c = ByteAt(text, i);
+    if (c == '\r' || c == '\n' || c == '\0') break;
+    if (!IsLead(c) || i + 1 >= end) continue;
+    const unsigned char second = ByteAt(text, ++i);
     const bool halfWidth = c == 0x85 || (c == 0x86 && second < 0x9F);
     if (!halfWidth) ++columns;
   }
@@ -631,7 +643,7 @@ void CheckHelpPageText(const TextBlock& help, int first, int endLine, Report& re
                              " lines of a page, not this one or those after it");
       return;
     }
-    const int columns = ScreenColumns(LineText(help, p));
+    const int columns = ScreenColumns(help, p);
     if (columns > kHelpColumns)
       report.AtOffset(p, "help line of " + std::to_string(columns) +
                              " columns: what stands past column 75 stays on the screen after "
