@@ -44,10 +44,12 @@ void FillBody(fuzz::ByteReader& ops) {
 }
 
 void SetName(char* name, fuzz::ByteReader& ops) {
-  std::string text = ops.Text(31);
-  if (text.empty()) text = "X";
+  const std::string text = ops.Text(31);
   std::memset(name, 0, 32);
-  std::memcpy(name, text.data(), text.size());
+  if (text.empty())
+    name[0] = 'X';
+  else
+    std::memcpy(name, text.data(), text.size());
 }
 
 // One operation; returns whether it may have changed the text (false: refused or read only).
