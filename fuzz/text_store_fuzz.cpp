@@ -147,13 +147,13 @@ bool Step(fuzz::ByteReader& ops) {
     }
     case 11: {
       const ManagerList list = static_cast<ManagerList>(ops.Below(5));
-      const ListSpec& spec = ListSpecOf(list);
+      const ListLayout& layout = ListLayoutOf(list);
       ListSlots slots;
       ReadList(list, slots);
-      ListEntry& entry = slots.entry[ops.Below(spec.entries)];
+      ListEntry& entry = slots.entry[ops.Below(layout.entries)];
       for (int f = 0; f < 2; ++f) {
-        const std::string field = ops.Text(spec.editMax[f]);
-        CopyCut(entry.field[f], field.c_str(), spec.slot[f] - 1);
+        const std::string field = ops.Text(layout.editMax[f]);
+        CopyCut(entry.field[f], field.c_str(), layout.slot[f] - 1);
       }
       return StoreList(list, slots) == ListStore::kStored;
     }

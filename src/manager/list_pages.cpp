@@ -59,7 +59,7 @@ std::string Clip(const char* text, int n) {
 
 // The ten rows of the window from entry top on: the entry number, then the two fields.
 void DrawScrollRows(const ListPage& page, const ListSlots& slots, int top) {
-  const ListSpec& spec = ListSpecOf(page.list);
+  const ListLayout& layout = ListLayoutOf(page.list);
   ClearArea(3, kFirstRow, 78, kFirstRow + kWindowRows - 1);
   for (int i = 0; i < kWindowRows && top + i < kMaxListEntries; ++i) {
     const int entry = top + i, row = kFirstRow + i;
@@ -67,32 +67,32 @@ void DrawScrollRows(const ListPage& page, const ListSlots& slots, int top) {
     PadNumber3(entry + 1, number);
     PutText(3, row, number, kWhite, 0);
     for (int f = 0; f < 2; ++f)
-      PutText(page.column[f], row, Clip(slots.entry[entry].field[f], spec.slot[f] - 1).c_str(), kGreen, 0);
+      PutText(page.column[f], row, Clip(slots.entry[entry].field[f], layout.slot[f] - 1).c_str(), kGreen, 0);
   }
 }
 
 void DrawListPage(const ListPage& page, ListSlots& slots, int top) {
-  const ListSpec& spec = ListSpecOf(page.list);
+  const ListLayout& layout = ListLayoutOf(page.list);
   HideMousePointer();
-  OpenFullPage(spec.title);
-  for (int f = 0; f < 2; ++f) PutText(spec.headingColumn[f], 7, spec.heading[f], Ui.LiveColours[6], kReverse);
-  PutText(7, 21, spec.hint, Ui.LiveColours[6], kBlink);
+  OpenFullPage(layout.title);
+  for (int f = 0; f < 2; ++f) PutText(layout.headingColumn[f], 7, layout.heading[f], Ui.LiveColours[6], kReverse);
+  PutText(7, 21, layout.hint, Ui.LiveColours[6], kBlink);
   switch (page.look) {
     case ListLook::kFramedRows:
-      for (int i = 0; i < spec.entries; ++i) {
+      for (int i = 0; i < layout.entries; ++i) {
         const int row = kFirstRow + i, y = (row - 1) * 16 - 2;
         DrawSunkenFrame(40, y, 240, y + 18);
         DrawSunkenFrame(244, y, 534, y + 18);
         for (int f = 0; f < 2; ++f)
-          PutText(page.column[f], row, Clip(slots.entry[i].field[f], spec.editMax[f]).c_str(), kGreen, 0);
+          PutText(page.column[f], row, Clip(slots.entry[i].field[f], layout.editMax[f]).c_str(), kGreen, 0);
       }
       return;
     case ListLook::kInputBoxes:
       // Each box is drawn around the row two below the one it is given.
-      for (int i = 0; i < spec.entries; ++i)
+      for (int i = 0; i < layout.entries; ++i)
         for (int f = 0; f < 2; ++f)
-          DrawInputBox(page.column[f], kFirstRow - 2 + 2 * i, Clip(slots.entry[i].field[f], spec.editMax[f]).c_str(),
-                       spec.editMax[f]);
+          DrawInputBox(page.column[f], kFirstRow - 2 + 2 * i, Clip(slots.entry[i].field[f], layout.editMax[f]).c_str(),
+                       layout.editMax[f]);
       return;
     case ListLook::kScrollWindow:
       CompactScrollList(slots);
@@ -110,7 +110,7 @@ void DrawListPage(const ListPage& page, ListSlots& slots, int top) {
 // closes one gap; it then goes up while there is an entry above, and down at most one entry past
 // the last one counted, scrolling by one at its edges.
 void MoveEntry(const ListPage& page, ListSlots& slots, int direction, int& cursor, int& top) {
-  const int entries = ListSpecOf(page.list).entries;
+  const int entries = ListLayoutOf(page.list).entries;
   if (!Scrolls(page)) {
     cursor = (cursor + (direction < 0 ? entries - 1 : 1)) % entries;
     return;
@@ -128,18 +128,18 @@ void MoveEntry(const ListPage& page, ListSlots& slots, int direction, int& curso
 
 void RunListPage(ManagerList list, int& cursor, int& top) {
   const ListPage& page = PageOf(list);
-  const ListSpec& spec = ListSpecOf(list);
+  const ListLayout& layout = ListLayoutOf(list);
   ListSlots slots;
   ReadList(list, slots);
-  const int window = Scrolls(page) ? kWindowRows : spec.entries;
-  if (cursor < 0 || cursor >= spec.entries) cursor = 0;
-  if (top < 0 || top > spec.entries - window || cursor < top || cursor >= top + window) top = 0;
+  const int window = Scrolls(page) ? kWindowRows : layout.entries;
+  if (cursor < 0 || cursor >= layout.entries) cursor = 0;
+  if (top < 0 || top > layout.entries - window || cursor < top || cursor >= top + window) top = 0;
   if (cursor >= top + window) cursor = top;
   int field = 0;
   DrawListPage(page, slots, top);
   for (;;) {
     const int row = kFirstRow + page.rowStep * (cursor - top);
-    const int result = EditField(page.column[field], row, slots.entry[cursor].field[field], spec.editMax[field]);
+    const int result = EditField(page.column[field], row, slots.entry[cursor].field[field], layout.editMax[field]);
     if (result == 1) {
       // A store the buffer refused was reported by the store's own message, which covered the
       // page; the page stays open with its edits.

@@ -14,7 +14,7 @@ namespace {
 
 // The address-book name is edited to 24 bytes, the size its 25-byte slot holds with its NUL (and
 // the twelve full-width characters the hint promises): a 25th byte would not survive the next read.
-const ListSpec kSpecs[5] = {
+const ListLayout kLayouts[5] = {
     {"住所録ファイルの登録", "ADD_LIST_TOP", "ADD_LIST_END", 8, 0, {25, 64}, {24, 36},
      {"分類名", "ファイル名"}, {6, 32}, "分類名は全角で12文字まで ファイル名はフルパスで"},
     {"外部プログラムの登録", "APLLI_LIST_TOP", "APLLI_LIST_END", 6, 0, {18, 64}, {15, 45},
@@ -48,53 +48,53 @@ int WholeCharactersWithin(const char* text, int length, int n) {
   return fits;
 }
 
-const ListSpec& ListSpecOf(ManagerList list) { return kSpecs[static_cast<int>(list)]; }
+const ListLayout& ListLayoutOf(ManagerList list) { return kLayouts[static_cast<int>(list)]; }
 
-void SplitEntryLine(const ListSpec& spec, const char* line, ListEntry& entry) {
+void SplitEntryLine(const ListLayout& layout, const char* line, ListEntry& entry) {
   const int length = static_cast<int>(std::strlen(line));
   const int firstEnd = static_cast<int>(std::strcspn(line, " \t;"));
-  CopyField(entry.field[0], line, firstEnd, spec.slot[0] - 1);
+  CopyField(entry.field[0], line, firstEnd, layout.slot[0] - 1);
   const char* rest = line + firstEnd;
-  const char* semicolon = spec.scrolling ? std::strrchr(rest, ';') : std::strchr(rest, ';');
+  const char* semicolon = layout.scrolling ? std::strrchr(rest, ';') : std::strchr(rest, ';');
   if (semicolon == nullptr) {
     entry.field[1][0] = '\0';
     return;
   }
   CopyField(entry.field[1], semicolon + 1, static_cast<int>(line + length - semicolon - 1),
-            spec.slot[1] - 1);
+            layout.slot[1] - 1);
 }
 
 void ReadList(ManagerList list, ListSlots& slots) {
-  const ListSpec& spec = ListSpecOf(list);
+  const ListLayout& layout = ListLayoutOf(list);
   slots = ListSlots{};
-  const int start = FindLineAt(DataBuffer, 0, spec.startMarker);
+  const int start = FindLineAt(DataBuffer, 0, layout.startMarker);
   if (start < 0) return;
   int p = NextLine(DataBuffer, start);
-  const int end = FindLineAt(DataBuffer, p, spec.endMarker);
+  const int end = FindLineAt(DataBuffer, p, layout.endMarker);
   if (end < 0) return;
   char line[kLineCapacity];
-  for (int i = 0; i < spec.entries && p < end; ++i) {
+  for (int i = 0; i < layout.entries && p < end; ++i) {
     p = ReadLine(DataBuffer, p, line);
-    SplitEntryLine(spec, line, slots.entry[i]);
+    SplitEntryLine(layout, line, slots.entry[i]);
   }
 }
 
 ListStore StoreList(ManagerList list, const ListSlots& slots) {
-  const ListSpec& spec = ListSpecOf(list);
+  const ListLayout& layout = ListLayoutOf(list);
   std::string entries;
-  for (int i = 0; i < spec.entries; ++i) {
+  for (int i = 0; i < layout.entries; ++i) {
     const ListEntry& e = slots.entry[i];
     if (Filled(e)) entries += std::string(e.field[0]) + ";" + e.field[1] + "\r\n";
   }
-  const std::string startLine = std::string(spec.startMarker) + "\r\n";
-  const std::string endLine = std::string(spec.endMarker) + "\r\n";
+  const std::string startLine = std::string(layout.startMarker) + "\r\n";
+  const std::string endLine = std::string(layout.endMarker) + "\r\n";
 
   // The span [from, to) that the new block replaces.
   int from = 0, to = 0;
   std::string block;
-  const int start = FindLineAt(DataBuffer, 0, spec.startMarker);
-  const int end = start < 0 ? FindLineAt(DataBuffer, 0, spec.endMarker)
-                            : FindLineAt(DataBuffer, NextLine(DataBuffer, start), spec.endMarker);
+  const int start = FindLineAt(DataBuffer, 0, layout.startMarker);
+  const int end = start < 0 ? FindLineAt(DataBuffer, 0, layout.endMarker)
+                            : FindLineAt(DataBuffer, NextLine(DataBuffer, start), layout.endMarker);
   if (start >= 0 && end >= 0) {
     from = start;
     to = end;

@@ -10,7 +10,7 @@ constexpr int kListFieldCapacity = 65;  // the widest slot (64 bytes) and a NUL
 
 enum class ManagerList { kAddressFiles, kExternalPrograms, kMemoryDial, kPagerDial, kPagerMessages };
 
-struct ListSpec {
+struct ListLayout {
   const char* title;
   const char* startMarker;
   const char* endMarker;
@@ -22,7 +22,7 @@ struct ListSpec {
   int headingColumn[2];
   const char* hint;
 };
-const ListSpec& ListSpecOf(ManagerList list);
+const ListLayout& ListLayoutOf(ManagerList list);
 
 struct ListEntry {
   char field[2][kListFieldCapacity] = {};
@@ -37,7 +37,7 @@ int WholeCharactersWithin(const char* text, int length, int n);
 
 // Splits an entry line into its two fields, each cut to its slot less one byte (never inside
 // a double-byte character).
-void SplitEntryLine(const ListSpec& spec, const char* line, ListEntry& entry);
+void SplitEntryLine(const ListLayout& layout, const char* line, ListEntry& entry);
 
 // Reads the entry lines between the markers into the slots, all emptied first; at most as many
 // lines as the list has entries. A list without its start marker, or without an end marker after

@@ -437,14 +437,14 @@ void MountDrive(char letter, const std::string& hostDir) {
   driveTable.drives[DriveLetter(letter)] = Drive{hostDir, {}, nullptr};
 }
 
-bool MountImage(char letter, const std::string& spec, std::string& error) {
-  std::shared_ptr<ImageDrive> image = OpenImageDrive(spec, error);
+bool MountImage(char letter, const std::string& given, std::string& error) {
+  std::shared_ptr<ImageDrive> image = OpenImageDrive(given, error);
   if (!image) return false;
   driveTable.drives[DriveLetter(letter)] = Drive{std::string(), {}, image};
   return true;
 }
 
-bool IsDiskImageSpec(const std::string& spec) { return IsImageSpec(spec); }
+bool IsDiskImageArgument(const std::string& given) { return IsImageArgument(given); }
 
 bool DriveMounted(char letter) { return driveTable.drives.count(DriveLetter(letter)) != 0; }
 

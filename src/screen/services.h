@@ -23,9 +23,9 @@ void ResetDrives();
 void MountDrive(char letter, const std::string& hostDir);
 // Mounts a disk image (FILE, or FILE#N for a partition) as the drive; false with a message naming
 // the file and what is wrong when it cannot be used (nothing is written to it then).
-[[nodiscard]] bool MountImage(char letter, const std::string& spec, std::string& error);
+[[nodiscard]] bool MountImage(char letter, const std::string& given, std::string& error);
 // Whether a --mount or --home value names a disk image rather than a directory.
-bool IsDiskImageSpec(const std::string& spec);
+bool IsDiskImageArgument(const std::string& given);
 bool DriveMounted(char letter);
 char CurrentDrive();
 void SetCurrentDrive(char letter);

@@ -492,12 +492,12 @@ void CheckFepBlocks(const LineMap& lines, Report& report) {
 
 // A manager list's entry, split by the list page's own reader and stored as first + ";" +
 // second, or not at all when a field is empty: a line that does not come back the same changes.
-void CheckListEntry(const TextBlock& data, int p, const ListSpec& spec, const std::string& what,
+void CheckListEntry(const TextBlock& data, int p, const ListLayout& layout, const std::string& what,
                     Report& report) {
   const std::string text = LineText(data, p);
   if (text.find_first_not_of(" \t") == std::string::npos) return;  // an empty slot, nothing lost
   ListEntry entry;
-  SplitEntryLine(spec, text.c_str(), entry);
+  SplitEntryLine(layout, text.c_str(), entry);
   if (entry.field[0][0] == '\0' || entry.field[1][0] == '\0') {
     report.AtOffset(p, "entry with an empty field: storing " + what + " drops this line");
     return;
@@ -517,7 +517,7 @@ void CheckListBlocks(const LineMap& lines, Report& report) {
     const char* what;
     const char* strayEnd;  // what storing the list does when only the end line exists
     int entries;           // the lines its page reads (and stores, but for the palette sets)
-    const ListSpec* entryFields;  // a manager list's two fields; null: lines stored as they are
+    const ListLayout* entryFields;  // a manager list's two fields; null: lines stored as they are
   };
   static const std::string kPaletteStray =
       std::string("a saved set makes a new block before ") + Quoted(kSectionHeaders[1]) +
@@ -529,14 +529,14 @@ void CheckListBlocks(const LineMap& lines, Report& report) {
       {"COL_DATA_TOP:", "COL_DATA_END:", "the palette sets", kPaletteStray.c_str(), 32, nullptr},
       {"SAVER_PRO_TOP:", "SAVER_PRO_END:", "the screen-saver list", kSaverStray.c_str(), 10, nullptr},
       {"ADD_LIST_TOP", "ADD_LIST_END", "the address-book files", nullptr, 8,
-       &ListSpecOf(ManagerList::kAddressFiles)},
+       &ListLayoutOf(ManagerList::kAddressFiles)},
       {"DIAL_LIST_TOP", "DIAL_LIST_END", "the memory dial", nullptr, 16,
-       &ListSpecOf(ManagerList::kMemoryDial)},
+       &ListLayoutOf(ManagerList::kMemoryDial)},
       {"APLLI_LIST_TOP", "APLLI_LIST_END", "the external programs", nullptr, 6,
-       &ListSpecOf(ManagerList::kExternalPrograms)},
-      {"PK_LIST_TOP", "PK_LIST_END", "the pager dial", nullptr, 16, &ListSpecOf(ManagerList::kPagerDial)},
+       &ListLayoutOf(ManagerList::kExternalPrograms)},
+      {"PK_LIST_TOP", "PK_LIST_END", "the pager dial", nullptr, 16, &ListLayoutOf(ManagerList::kPagerDial)},
       {"PK_MES_TOP", "PK_MES_END", "the pager messages", nullptr, 16,
-       &ListSpecOf(ManagerList::kPagerMessages)},
+       &ListLayoutOf(ManagerList::kPagerMessages)},
   };
   const TextBlock& data = lines.Block();
   for (const ListMarkers& list : kLists) {

@@ -39,7 +39,7 @@ std::string SetUpDrives(const HostOptions& options, const char* argv0) {
   ResetDrives();
   std::error_code error;
   std::string imageError;
-  if (!options.home.empty() && IsDiskImageSpec(options.home)) {
+  if (!options.home.empty() && IsDiskImageArgument(options.home)) {
     if (!MountImage('A', options.home, imageError)) return "--home: " + imageError;
   } else {
     // Without --home, drive A: is where the user stands: `cd ~/pc98/a && qxmcust` edits the
@@ -49,7 +49,7 @@ std::string SetUpDrives(const HostOptions& options, const char* argv0) {
     MountDrive('A', home.string());
   }
   for (const auto& [letter, dir] : options.mounts) {
-    if (IsDiskImageSpec(dir)) {
+    if (IsDiskImageArgument(dir)) {
       if (!MountImage(letter, dir, imageError)) return std::string("--mount=") + letter + ": " + imageError;
       continue;
     }

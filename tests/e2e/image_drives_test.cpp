@@ -414,13 +414,13 @@ TEST_F(ImageDrives, BadImagesAreRefusedBeforeAnythingIsShown) {
     const fs::path image = tmp / "disks" / c.fileName;
     fs::create_directories(image.parent_path());
     pc98::WriteFile(image, c.bytes);
-    const std::string spec = image.string() + c.suffix;
+    const std::string argument = image.string() + c.suffix;
     const struct {
       std::vector<std::string> arguments;
       std::string named;  // how the message names the file
     } runs[] = {
-        {{"--home=" + spec}, "--home: " + image.string() + ": "},
-        {{"--home=" + (tmp / "home").string(), "--mount=C:" + spec}, "--mount=C: " + image.string() + ": "},
+        {{"--home=" + argument}, "--home: " + image.string() + ": "},
+        {{"--home=" + (tmp / "home").string(), "--mount=C:" + argument}, "--mount=C: " + image.string() + ": "},
     };
     for (const auto& r : runs) {
       std::vector<std::string> arguments = r.arguments;

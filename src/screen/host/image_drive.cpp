@@ -418,21 +418,21 @@ const ImageEntry* Walk(const ImageDrive& drive, const std::vector<std::string>& 
 
 }  // namespace
 
-bool IsImageSpec(const std::string& spec) {
-  if (IsRegularFile(spec)) return true;
-  const size_t hash = spec.rfind('#');
-  return hash != std::string::npos && hash + 1 < spec.size() &&
-         spec.find_first_not_of("0123456789", hash + 1) == std::string::npos && IsRegularFile(spec.substr(0, hash));
+bool IsImageArgument(const std::string& given) {
+  if (IsRegularFile(given)) return true;
+  const size_t hash = given.rfind('#');
+  return hash != std::string::npos && hash + 1 < given.size() &&
+         given.find_first_not_of("0123456789", hash + 1) == std::string::npos && IsRegularFile(given.substr(0, hash));
 }
 
-std::shared_ptr<ImageDrive> OpenImageDrive(const std::string& spec, std::string& error) {
+std::shared_ptr<ImageDrive> OpenImageDrive(const std::string& given, std::string& error) {
   auto drive = std::make_shared<ImageDrive>();
   int wanted = 0;
-  drive->file = spec;
-  if (!IsRegularFile(spec)) {
-    const size_t hash = spec.rfind('#');
-    drive->file = spec.substr(0, hash);
-    const std::string number = spec.substr(hash + 1);
+  drive->file = given;
+  if (!IsRegularFile(given)) {
+    const size_t hash = given.rfind('#');
+    drive->file = given.substr(0, hash);
+    const std::string number = given.substr(hash + 1);
     wanted = number.size() > 3 ? 1000 : std::atoi(number.c_str());
     if (wanted == 0) {
       error = drive->file + ": partitions are numbered from #1";

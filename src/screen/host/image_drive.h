@@ -13,12 +13,12 @@ struct ImageDrive;
 
 // Whether a --mount or --home value names an image rather than a directory: a regular file, or
 // FILE#N with FILE a regular file.
-bool IsImageSpec(const std::string& spec);
+bool IsImageArgument(const std::string& given);
 
 // Opens FILE or FILE#N (the N-th partition of a hard disk; without it the first that holds a FAT
 // file system). nullptr, with a message that names the file and says what is wrong, when the
 // image cannot be used; the file is never written then.
-std::shared_ptr<ImageDrive> OpenImageDrive(const std::string& spec, std::string& error);
+std::shared_ptr<ImageDrive> OpenImageDrive(const std::string& given, std::string& error);
 
 // How names are matched on every drive (given by the drive map): the entry of names that a
 // DOS path component means (empty when none), and the name a new file gets.

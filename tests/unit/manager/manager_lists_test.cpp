@@ -34,7 +34,7 @@ TEST(ManagerLists, EntryLinesSplitByTheirListsRules) {
   };
   for (const auto& c : cases) {
     ListEntry e;
-    SplitEntryLine(ListSpecOf(c.list), c.line, e);
+    SplitEntryLine(ListLayoutOf(c.list), c.line, e);
     EXPECT_STREQ(e.field[0], c.first) << c.line;
     EXPECT_STREQ(e.field[1], c.second) << c.line;
   }
