@@ -338,8 +338,8 @@ void CheckRecordBody(const TextBlock& data, int p, int limit, bool stopAtSubmenu
     if (fep >= 0) {
       int at = fep;
       while (at < TextEnd(data) && (ByteAt(data, at) == ' ' || ByteAt(data, at) == '\t')) ++at;
-      if (NumberAfter(data, at) > 9) {
-        report.AtOffset(p, "QXFEP" + std::to_string(NumberAfter(data, at)) + " in " + what() +
+      if (const int number = NumberAfter(data, at); number > 9) {
+        report.AtOffset(p, "QXFEP" + std::to_string(number) + " in " + what() +
                                " names no front-end processor (0-9): the editor keeps the line "
                                "as a command line");
         continue;
@@ -404,14 +404,12 @@ void CheckMenu(const LineMap& lines, Report& report) {
                              "after it stay in the file but cannot be edited");
       break;
     }
-    auto title = [n] {
-      LoadTitleName(n);
-      return "title " + Quoted(RecordBody.titleName);
-    };
-    CheckHeaderName(data, start, "TITLE:", [n] {
+    auto loadedName = [n] {
       LoadTitleName(n);
       return std::string(RecordBody.titleName);
-    }, report);
+    };
+    auto title = [&loadedName] { return "title " + Quoted(loadedName()); };
+    CheckHeaderName(data, start, "TITLE:", loadedName, report);
     std::vector<int> submenus;
     for (int p = start; p < end; p = NextLine(data, p))
       if (AfterKey(data, p, "SUBMENU:") >= 0) submenus.push_back(p);
