@@ -13,7 +13,7 @@
 #include <memory>
 #include <vector>
 
-#include "screen/host/compositor.h"
+#include "host/compositor.h"
 
 namespace {
 

@@ -14,7 +14,7 @@
 #include <string>
 #include <vector>
 
-#include "screen/services.h"
+#include "machine/services.h"
 #include "shell/write_back.h"
 #include "store/text_store.h"
 

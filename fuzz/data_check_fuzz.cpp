@@ -8,7 +8,7 @@
 
 #include "fuzz_support.h"
 #include "menu/menu_model.h"
-#include "shell/data_check.h"
+#include "check/data_check.h"
 #include "shell/startup.h"
 #include "shell/write_back.h"
 #include "store/text_store.h"

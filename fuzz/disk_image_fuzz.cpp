@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "fuzz_support.h"
-#include "screen/host/disk_image.h"
+#include "drives/disk_image.h"
 
 using namespace qxm;
 

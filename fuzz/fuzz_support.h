@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-#include "screen/host/host_file.h"
+#include "drives/host_file.h"
 #include "store/text_store.h"
 
 // A property that does not hold ends the run as a crash, with the property named.

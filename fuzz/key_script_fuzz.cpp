@@ -4,7 +4,7 @@
 #include <vector>
 
 #include "fuzz_support.h"
-#include "screen/host/key_script.h"
+#include "host/headless/key_script.h"
 
 using namespace qxm;
 

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "screen/host/host_file.h"
+#include "drives/host_file.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size);
 

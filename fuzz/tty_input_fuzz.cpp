@@ -8,7 +8,7 @@
 #include <string>
 
 #include "fuzz_support.h"
-#include "screen/host/tty_keys.h"
+#include "host/tty/tty_keys.h"
 
 using namespace qxm;
 

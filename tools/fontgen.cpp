@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "screen/host/sjis.h"
+#include "store/sjis.h"
 
 namespace {
 

@@ -6,7 +6,7 @@
 #include <iostream>
 #include <sstream>
 
-#include "screen/host/sjis.h"
+#include "store/sjis.h"
 
 namespace fs = std::filesystem;
 

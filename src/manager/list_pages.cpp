@@ -7,8 +7,8 @@
 
 #include "manager/manager_lists.h"
 #include "manager/manager_screens.h"
-#include "screen/keyboard.h"
-#include "screen/text_screen.h"
+#include "machine/keyboard.h"
+#include "machine/text_screen.h"
 #include "store/text_store.h"
 #include "ui/frames.h"
 #include "ui/help_viewer.h"

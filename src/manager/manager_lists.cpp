@@ -5,7 +5,7 @@
 #include <cstring>
 #include <string>
 
-#include "screen/text_screen.h"
+#include "machine/text_screen.h"
 #include "store/text_store.h"
 
 namespace qxm {

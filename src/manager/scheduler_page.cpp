@@ -3,7 +3,7 @@
 #include <cstdio>
 
 #include "manager/manager_screens.h"
-#include "screen/text_screen.h"
+#include "machine/text_screen.h"
 #include "settings/page.h"
 #include "ui/frames.h"
 #include "ui/widgets.h"

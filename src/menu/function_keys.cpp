@@ -4,7 +4,7 @@
 #include <cstdio>
 #include <cstring>
 
-#include "screen/keyboard.h"
+#include "machine/keyboard.h"
 #include "store/text_store.h"
 #include "ui/frames.h"
 #include "ui/ui_state.h"

@@ -4,9 +4,9 @@
 #include <cstring>
 
 #include "menu/menu_model.h"
-#include "screen/graphics.h"
-#include "screen/keyboard.h"
-#include "screen/text_screen.h"
+#include "machine/graphics.h"
+#include "machine/keyboard.h"
+#include "machine/text_screen.h"
 #include "store/fep_blocks.h"
 #include "store/text_store.h"
 #include "ui/frames.h"

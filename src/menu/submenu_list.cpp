@@ -3,8 +3,8 @@
 
 #include "menu/menu_model.h"
 #include "menu/record_dialogs.h"
-#include "screen/keyboard.h"
-#include "screen/text_screen.h"
+#include "machine/keyboard.h"
+#include "machine/text_screen.h"
 #include "ui/frames.h"
 #include "ui/help_viewer.h"
 #include "ui/options.h"

@@ -1,7 +1,7 @@
 // The batch settings submenu and its pages (the temporary batch, the commands every batch run
 // carries); opened from the main screen's settings list. The FEP registration, its third entry,
 // has a file of its own.
-#include "screen/keyboard.h"
+#include "machine/keyboard.h"
 #include "settings/page.h"
 #include "settings/settings_screens.h"
 #include "settings/submenu.h"

@@ -1,7 +1,7 @@
 // The menu environment submenu and its pages (operation 1 and 2, editor, display, time signal,
 // title; the saver page has a file of its own); opened from the main screen's settings list.
-#include "screen/graphics.h"
-#include "screen/text_screen.h"
+#include "machine/graphics.h"
+#include "machine/text_screen.h"
 #include "settings/page.h"
 #include "settings/settings_screens.h"
 #include "settings/submenu.h"

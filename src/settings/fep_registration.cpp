@@ -4,9 +4,9 @@
 #include <string>
 
 #include "menu/menu_model.h"
-#include "screen/graphics.h"
-#include "screen/keyboard.h"
-#include "screen/text_screen.h"
+#include "machine/graphics.h"
+#include "machine/keyboard.h"
+#include "machine/text_screen.h"
 #include "settings/settings_screens.h"
 #include "store/fep_blocks.h"
 #include "store/saver_list.h"

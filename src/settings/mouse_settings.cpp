@@ -2,7 +2,7 @@
 // the editor's own pointer's) and one-click launching; opened from the main screen's settings list.
 #include <array>
 
-#include "screen/text_screen.h"
+#include "machine/text_screen.h"
 #include "settings/page.h"
 #include "settings/settings_screens.h"
 #include "ui/frames.h"

@@ -5,7 +5,7 @@
 #include <cstdio>
 #include <cstring>
 
-#include "screen/text_screen.h"
+#include "machine/text_screen.h"
 #include "ui/frames.h"
 #include "ui/help_viewer.h"
 #include "ui/input_field.h"

@@ -35,7 +35,7 @@
 // calendar, lists) keep their own loops and still use ReadItem, BuildItemLine / WriteItem,
 // StepValue, HandleTopLevelKey, PageMouseKey and DrawPointerOnDirectStart from here.
 #pragma once
-#include "screen/keyboard.h"
+#include "machine/keyboard.h"
 #include "store/text_store.h"
 
 namespace qxm {

@@ -2,9 +2,9 @@
 // of up to ten saver programs, each row with a loop of its own.
 #include <cstring>
 
-#include "screen/graphics.h"
-#include "screen/keyboard.h"
-#include "screen/text_screen.h"
+#include "machine/graphics.h"
+#include "machine/keyboard.h"
+#include "machine/text_screen.h"
 #include "settings/page.h"
 #include "settings/settings_screens.h"
 #include "store/saver_list.h"

@@ -5,8 +5,8 @@
 #include <cstring>
 #include <string>
 
-#include "screen/graphics.h"
-#include "screen/text_screen.h"
+#include "machine/graphics.h"
+#include "machine/text_screen.h"
 #include "settings/page.h"
 #include "settings/palette_sets.h"
 #include "settings/settings_screens.h"

@@ -1,7 +1,7 @@
 // The settings submenus (see submenu.h).
 #include "settings/submenu.h"
 
-#include "screen/keyboard.h"
+#include "machine/keyboard.h"
 #include "settings/page.h"
 #include "ui/frames.h"
 #include "ui/widgets.h"

@@ -2,7 +2,7 @@
 // (LiveColours) and change it while the page runs; opened from the main screen's settings list.
 #include <cstdio>
 
-#include "screen/text_screen.h"
+#include "machine/text_screen.h"
 #include "settings/page.h"
 #include "settings/settings_screens.h"
 #include "ui/frames.h"

@@ -3,8 +3,8 @@
 #include <string>
 #include <vector>
 
-#include "screen/services.h"
-#include "screen/text_screen.h"
+#include "machine/services.h"
+#include "machine/text_screen.h"
 #include "shell/rewrite_prompt.h"
 #include "shell/shell_state.h"
 #include "shell/write_back.h"

@@ -1,8 +1,8 @@
 // Path rules of the shell (see data_paths.h).
 #include "shell/data_paths.h"
 
-#include "screen/host/sjis.h"
-#include "screen/text_screen.h"
+#include "store/sjis.h"
+#include "machine/text_screen.h"
 
 namespace qxm {
 namespace {

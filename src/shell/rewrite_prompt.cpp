@@ -2,10 +2,10 @@
 // text store back to the data file.
 #include "shell/rewrite_prompt.h"
 
-#include "screen/graphics.h"
-#include "screen/keyboard.h"
-#include "screen/services.h"
-#include "screen/text_screen.h"
+#include "machine/graphics.h"
+#include "machine/keyboard.h"
+#include "machine/services.h"
+#include "machine/text_screen.h"
 #include "shell/shell_state.h"
 #include "shell/write_back.h"
 #include "store/text_store.h"

@@ -2,8 +2,8 @@
 // Drawn by the main screen and the submenu list, which switch sets with SHIFT and the right button.
 #include <cstring>
 
-#include "screen/graphics.h"
-#include "screen/text_screen.h"
+#include "machine/graphics.h"
+#include "machine/text_screen.h"
 #include "ui/frames.h"
 #include "ui/ui_state.h"
 

@@ -3,10 +3,10 @@
 #include <cstring>
 #include <string>
 
-#include "screen/graphics.h"
-#include "screen/model.h"
-#include "screen/mouse.h"
-#include "screen/text_screen.h"
+#include "machine/graphics.h"
+#include "machine/model.h"
+#include "machine/mouse.h"
+#include "machine/text_screen.h"
 #include "ui/frames.h"
 #include "ui/ui_state.h"
 

@@ -1,7 +1,7 @@
 // The editor's look: palette roles, text and frame primitives, screen regions, status boxes,
 // the command bar and the mouse pointer bookkeeping.
 #pragma once
-#include "screen/keyboard.h"
+#include "machine/keyboard.h"
 
 namespace qxm {
 

@@ -1,8 +1,8 @@
 // The help viewer: one page of the help file over the whole work area until ESC or HELP.
 // Every screen calls it for the HELP key and redraws itself afterwards.
-#include "screen/graphics.h"
-#include "screen/keyboard.h"
-#include "screen/text_screen.h"
+#include "machine/graphics.h"
+#include "machine/keyboard.h"
+#include "machine/text_screen.h"
 #include "store/help_file.h"
 #include "store/text_store.h"
 #include "ui/frames.h"

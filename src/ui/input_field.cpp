@@ -5,9 +5,9 @@
 #include <cstring>
 #include <string>
 
-#include "screen/keyboard.h"
-#include "screen/model.h"
-#include "screen/text_screen.h"
+#include "machine/keyboard.h"
+#include "machine/model.h"
+#include "machine/text_screen.h"
 #include "ui/frames.h"
 #include "ui/input_field.h"
 

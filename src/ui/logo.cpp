@@ -3,7 +3,7 @@
 #include <array>
 #include <cstdint>
 
-#include "screen/graphics.h"
+#include "machine/graphics.h"
 #include "ui/frames.h"
 
 namespace qxm {

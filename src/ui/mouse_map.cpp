@@ -1,7 +1,7 @@
 // The mouse turned into the key codes and small numbers the screens already act on: the
 // pointer follows the driver, and a click is reported once its button is up again.
-#include "screen/keyboard.h"
-#include "screen/mouse.h"
+#include "machine/keyboard.h"
+#include "machine/mouse.h"
 #include "ui/frames.h"
 #include "ui/ui_state.h"
 #include "ui/widgets.h"

@@ -3,7 +3,7 @@
 #include <cstdio>
 #include <cstdlib>
 
-#include "screen/keyboard.h"
+#include "machine/keyboard.h"
 #include "store/text_store.h"
 #include "ui/frames.h"
 #include "ui/options.h"

@@ -3,7 +3,7 @@
 // screen-colours page.
 #include <string>
 
-#include "screen/graphics.h"
+#include "machine/graphics.h"
 #include "store/text_store.h"
 #include "ui/frames.h"
 #include "ui/ui_state.h"

@@ -1,6 +1,6 @@
 // The editor's bookkeeping around the software mouse pointer: hide, show, first draw after a
 // redraw, and the sample pointer of the mouse page. Nothing happens unless the mouse is active.
-#include "screen/mouse.h"
+#include "machine/mouse.h"
 #include "ui/frames.h"
 #include "ui/ui_state.h"
 

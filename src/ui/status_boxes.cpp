@@ -2,9 +2,9 @@
 // options) and the clock-refreshing key poll that every list and prompt reads keys with.
 #include <string>
 
-#include "screen/keyboard.h"
-#include "screen/services.h"
-#include "screen/text_screen.h"
+#include "machine/keyboard.h"
+#include "machine/services.h"
+#include "machine/text_screen.h"
 #include "store/text_store.h"
 #include "ui/frames.h"
 #include "ui/ui_state.h"

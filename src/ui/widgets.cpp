@@ -3,10 +3,10 @@
 #include <cstdio>
 #include <cstring>
 
-#include "screen/graphics.h"
-#include "screen/keyboard.h"
-#include "screen/mouse.h"
-#include "screen/text_screen.h"
+#include "machine/graphics.h"
+#include "machine/keyboard.h"
+#include "machine/mouse.h"
+#include "machine/text_screen.h"
 #include "store/text_store.h"
 #include "ui/frames.h"
 #include "ui/ui_state.h"

@@ -18,8 +18,8 @@
 #include <string>
 #include <vector>
 
-#include "screen/host/host_file.h"
-#include "screen/host/sjis.h"
+#include "drives/host_file.h"
+#include "store/sjis.h"
 
 namespace fs = std::filesystem;
 

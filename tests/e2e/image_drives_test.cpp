@@ -16,7 +16,7 @@
 #include <vector>
 
 #include "pc98_images.h"
-#include "screen/host/sjis.h"
+#include "store/sjis.h"
 
 namespace {
 

@@ -14,7 +14,7 @@
 #include <string>
 #include <vector>
 
-#include "screen/host/host_file.h"
+#include "drives/host_file.h"
 
 namespace fs = std::filesystem;
 

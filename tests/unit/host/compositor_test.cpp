@@ -1,6 +1,6 @@
 // The compositor on small frames: palette levels and modes, text over graphics with each
 // attribute effect, double-byte halves, the cursor, and the fast path against the portable one.
-#include "screen/host/compositor.h"
+#include "host/compositor.h"
 
 #include <gtest/gtest.h>
 
@@ -8,7 +8,7 @@
 #include <memory>
 #include <vector>
 
-#include "screen/font.h"
+#include "machine/font.h"
 
 namespace qxm {
 namespace {

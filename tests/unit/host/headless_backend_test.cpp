@@ -8,11 +8,11 @@
 #include <memory>
 #include <sstream>
 
-#include "screen/host/backends.h"
-#include "screen/keyboard.h"
-#include "screen/model.h"
-#include "screen/mouse.h"
-#include "screen/text_screen.h"
+#include "host/backends.h"
+#include "machine/keyboard.h"
+#include "machine/model.h"
+#include "machine/mouse.h"
+#include "machine/text_screen.h"
 
 namespace qxm {
 namespace {

@@ -1,5 +1,5 @@
 // The key-script reader: every token kind, quoting and comments, and the errors it reports.
-#include "screen/host/key_script.h"
+#include "host/headless/key_script.h"
 
 #include <gtest/gtest.h>
 

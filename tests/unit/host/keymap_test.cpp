@@ -1,10 +1,10 @@
 // The PC-98 key table and the host (SDL) key mapping: the KeyCodes the screens compare against,
 // the three letter forms, and agreement with the keyboard model's own letter table.
-#include "screen/host/keymap.h"
+#include "host/keymap.h"
 
 #include <gtest/gtest.h>
 
-#include "screen/host/sdl_keys.h"
+#include "host/sdl/sdl_keys.h"
 
 namespace qxm {
 namespace {

@@ -1,12 +1,12 @@
 // The host pointer fed to the mouse driver: fast clicks reported in one batch of host events.
-#include "screen/host/pointer_feed.h"
+#include "host/pointer_feed.h"
 
 #include <gtest/gtest.h>
 
 #include <vector>
 
-#include "../screen/test_backend.h"
-#include "screen/mouse.h"
+#include "../machine/test_backend.h"
+#include "machine/mouse.h"
 #include "ui/ui_state.h"
 #include "ui/widgets.h"
 

@@ -1,5 +1,5 @@
 // Screen dumps: the text dump's cell rules, the attribute dump's format, the PNG read back.
-#include "screen/host/snapshot.h"
+#include "host/snapshot.h"
 
 #include <gtest/gtest.h>
 #include <png.h>

@@ -7,10 +7,10 @@
 #include <random>
 #include <string>
 
-#include "screen/host/sjis.h"
-#include "screen/host/tty_keys.h"
-#include "screen/host/tty_screen.h"
-#include "screen/keyboard.h"
+#include "store/sjis.h"
+#include "host/tty/tty_keys.h"
+#include "host/tty/tty_screen.h"
+#include "machine/keyboard.h"
 
 namespace qxm {
 namespace {

@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "menu/menu_model.h"
-#include "screen/host/sjis.h"
+#include "store/sjis.h"
 #include "store/text_store.h"
 
 namespace qxm {

@@ -4,7 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "../ui/ui_test_support.h"
-#include "screen/mouse.h"
+#include "machine/mouse.h"
 #include "settings/settings_screens.h"
 
 namespace qxm {

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "../ui/ui_test_support.h"
-#include "screen/model.h"
+#include "machine/model.h"
 #include "settings/settings_screens.h"
 #include "ui/frames.h"
 

@@ -11,11 +11,11 @@
 #include <vector>
 
 #include "../../e2e/pc98_images.h"
-#include "screen/host/backend.h"
-#include "screen/host/backends.h"
-#include "screen/keyboard.h"
-#include "screen/model.h"
-#include "screen/services.h"
+#include "machine/backend.h"
+#include "host/backends.h"
+#include "machine/keyboard.h"
+#include "machine/model.h"
+#include "machine/services.h"
 #include "shell/rewrite_prompt.h"
 #include "shell/shell_state.h"
 #include "store/file_ops.h"

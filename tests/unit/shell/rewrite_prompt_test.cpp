@@ -14,13 +14,13 @@
 #include <string>
 #include <vector>
 
-#include "screen/host/backend.h"
-#include "screen/host/backends.h"
-#include "screen/host/host_file.h"
-#include "screen/host/sjis.h"
-#include "screen/keyboard.h"
-#include "screen/model.h"
-#include "screen/services.h"
+#include "machine/backend.h"
+#include "host/backends.h"
+#include "drives/host_file.h"
+#include "store/sjis.h"
+#include "machine/keyboard.h"
+#include "machine/model.h"
+#include "machine/services.h"
 #include "shell/shell_state.h"
 #include "shell/write_back.h"
 #include "store/file_ops.h"

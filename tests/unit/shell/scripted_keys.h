@@ -3,7 +3,7 @@
 #pragma once
 #include <stdexcept>
 
-#include "screen/host/backend.h"
+#include "machine/backend.h"
 
 namespace qxm::test {
 

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "screen/host/sjis.h"
+#include "store/sjis.h"
 #include "store/definition_file.h"
 #include "store/fep_blocks.h"
 #include "store/help_file.h"

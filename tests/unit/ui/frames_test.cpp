@@ -3,8 +3,8 @@
 #include <cstring>
 #include <string>
 
-#include "screen/graphics.h"
-#include "screen/text_screen.h"
+#include "machine/graphics.h"
+#include "machine/text_screen.h"
 #include "ui/frames.h"
 #include "ui_test_support.h"
 

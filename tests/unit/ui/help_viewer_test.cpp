@@ -3,8 +3,8 @@
 #include <fstream>
 #include <string>
 
-#include "screen/graphics.h"
-#include "screen/text_screen.h"
+#include "machine/graphics.h"
+#include "machine/text_screen.h"
 #include "store/help_file.h"
 #include "ui/help_viewer.h"
 #include "ui_test_support.h"

@@ -6,9 +6,9 @@
 #include <string>
 #include <vector>
 
-#include "screen/keyboard.h"
-#include "screen/model.h"
-#include "screen/text_screen.h"
+#include "machine/keyboard.h"
+#include "machine/model.h"
+#include "machine/text_screen.h"
 #include "ui/input_field.h"
 #include "ui_test_support.h"
 

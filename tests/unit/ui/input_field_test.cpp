@@ -3,8 +3,8 @@
 #include <string>
 #include <vector>
 
-#include "screen/keyboard.h"
-#include "screen/text_screen.h"
+#include "machine/keyboard.h"
+#include "machine/text_screen.h"
 #include "ui/input_field.h"
 #include "ui_test_support.h"
 

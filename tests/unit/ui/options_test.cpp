@@ -3,7 +3,7 @@
 #include <cstdio>
 #include <string>
 
-#include "screen/keyboard.h"
+#include "machine/keyboard.h"
 #include "ui/options.h"
 #include "ui_test_support.h"
 

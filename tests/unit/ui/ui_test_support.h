@@ -7,10 +7,10 @@
 #include <functional>
 #include <string>
 
-#include "screen/host/backend.h"
-#include "screen/keyboard.h"
-#include "screen/model.h"
-#include "screen/mouse.h"
+#include "machine/backend.h"
+#include "machine/keyboard.h"
+#include "machine/model.h"
+#include "machine/mouse.h"
 #include "store/text_store.h"
 #include "ui/ui_state.h"
 

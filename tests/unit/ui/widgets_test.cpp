@@ -2,9 +2,9 @@
 // keyboard model and the mouse driver's interrupt step.
 #include <string>
 
-#include "screen/graphics.h"
-#include "screen/mouse.h"
-#include "screen/text_screen.h"
+#include "machine/graphics.h"
+#include "machine/mouse.h"
+#include "machine/text_screen.h"
 #include "ui/frames.h"
 #include "ui/widgets.h"
 #include "ui_test_support.h"

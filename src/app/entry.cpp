@@ -1,0 +1,157 @@
+// The program's entry (called by main): the host options, the drives and the backend, then the
+// editor itself.
+#include <unistd.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <sstream>
+
+#include "machine/backend.h"
+#include "host/backends.h"
+#include "machine/services.h"
+#include "check/data_check.h"
+#include "shell/data_paths.h"
+#include "shell/host_options.h"
+#include "shell/shell_state.h"
+#include "shell/startup.h"
+
+namespace fs = std::filesystem;
+
+namespace qxm {
+namespace {
+
+constexpr int kUsageExit = 2;
+
+int UsageError(const std::string& message) {
+  std::fprintf(stderr, "qxmcust: %s\n\n%s", message.c_str(), UsageText().c_str());
+  return kUsageExit;
+}
+
+int HostError(const std::string& message) {
+  std::fprintf(stderr, "qxmcust: %s\n", message.c_str());
+  return kUsageExit;
+}
+
+// Mounts the drives and sets programDir; an empty result when all is well, else the message.
+std::string SetUpDrives(const HostOptions& options, const char* argv0) {
+  ResetDrives();
+  std::error_code error;
+  std::string imageError;
+  if (!options.home.empty() && IsDiskImageArgument(options.home)) {
+    if (!MountImage('A', options.home, imageError)) return "--home: " + imageError;
+  } else {
+    // Without --home, drive A: is where the user stands: `cd ~/pc98/a && qxmcust` edits the
+    // files there.
+    fs::path home = options.home.empty() ? fs::current_path(error) : fs::absolute(options.home, error);
+    if (!fs::is_directory(home, error)) return "--home: " + home.string() + " is not a directory or a disk image";
+    MountDrive('A', home.string());
+  }
+  for (const auto& [letter, dir] : options.mounts) {
+    if (IsDiskImageArgument(dir)) {
+      if (!MountImage(letter, dir, imageError)) return std::string("--mount=") + letter + ": " + imageError;
+      continue;
+    }
+    fs::path hostDir = fs::absolute(dir, error);
+    if (!fs::is_directory(hostDir, error))
+      return std::string("--mount=") + letter + ": " + hostDir.string() + " is not a directory or a disk image";
+    MountDrive(letter, hostDir.string());
+  }
+  const std::string program = options.program.empty() ? std::string("A:\\QXMCUST.EXE")
+                                                       : DosPathFromHostText(options.program);
+  const char drive = static_cast<char>(program[0] >= 'a' && program[0] <= 'z' ? program[0] - 'a' + 'A' : program[0]);
+  if (!DriveMounted(drive))
+    return std::string("--program: drive ") + drive + ": is not mounted (add --mount=" + drive + ":DIR)";
+  ShellState.programDir = ProgramDirOf(program);
+  SetCurrentDrive(drive);
+  return {};
+}
+
+// The backend the options ask for, or nullptr with the message in error.
+std::unique_ptr<Backend> CreateBackend(const HostOptions& options, std::string& error) {
+  BackendChoice choice = options.backend;
+  if (choice == BackendChoice::Automatic) {
+    // A key script only makes sense without a window.
+    if (options.keysGiven)
+      choice = BackendChoice::Headless;
+    else if (DisplayAvailable())
+      choice = BackendChoice::Sdl;
+    else if (TerminalAvailable())
+      choice = BackendChoice::Tty;
+    else {
+      error = "no display for a window and no terminal on standard input and output; choose "
+              "--backend=sdl (where X11 or Wayland runs), --backend=tty (in a terminal) or "
+              "--backend=headless with a key script (--keys=FILE)";
+      return nullptr;
+    }
+  }
+  switch (choice) {
+    case BackendChoice::Tty:
+      return CreateTtyBackend(error);
+    case BackendChoice::Sdl: {
+      SdlOptions sdl;
+      sdl.scale = options.scale;
+      sdl.fullscreen = options.fullscreen;
+      sdl.smoothScaling = options.smoothScaling;
+      return CreateSdlBackend(sdl, error);
+    }
+    default: break;
+  }
+  HeadlessOptions headless;
+  if (!options.keysFile.empty()) {
+    std::ifstream in(options.keysFile, std::ios::binary);
+    if (!in) {
+      error = "--keys: cannot read " + options.keysFile;
+      return nullptr;
+    }
+    std::ostringstream script;
+    script << in.rdbuf();
+    headless.script = script.str();
+  } else {
+    headless.script = options.keysText;
+  }
+  if (!options.snapDir.empty()) {
+    std::error_code made;
+    fs::create_directories(options.snapDir, made);
+    if (!fs::is_directory(options.snapDir, made)) {
+      error = "--snap-dir: cannot create " + options.snapDir;
+      return nullptr;
+    }
+    headless.snapDir = options.snapDir;
+  }
+  return CreateHeadlessBackend(headless, error);
+}
+
+}  // namespace
+}  // namespace qxm
+
+int QxmMain(int argc, char** argv) {
+  using namespace qxm;
+  HostOptions options;
+  std::vector<std::string> arguments;
+  std::string error;
+  if (!ParseHostOptions(argc, argv, options, arguments, error)) return UsageError(error);
+  if (options.help) {
+    std::fputs(UsageText().c_str(), stdout);
+    return 0;
+  }
+  if (options.version) {
+    std::printf("QXMcust %s\n", QXM_VERSION);
+    return 0;
+  }
+  error = SetUpDrives(options, argc > 0 ? argv[0] : nullptr);
+  if (!error.empty()) return HostError(error);
+  if (!options.clock.empty() && !FreezeClock(options.clock)) return UsageError("--clock: " + options.clock + " is not a time");
+
+  // The check opens no screen: it needs no backend, display or terminal.
+  if (options.check) return RunCheck(arguments);
+
+  std::unique_ptr<Backend> backend = CreateBackend(options, error);
+  if (!backend) return HostError(error);
+  InstallBackend(backend.get());
+  const int exitCode = RunEditor(arguments);
+  std::fflush(stdout);
+  InstallBackend(nullptr);
+  return exitCode;
+}

@@ -1,0 +1,603 @@
+// A DOS drive held in a disk image (see image_drive.h). The image is parsed once when it is
+// mounted; its directory tree is listed with mdir; each file the editor opens is copied out with
+// mcopy into a staging folder of the drive's own, and the save copies the image beside itself,
+// puts the changed files into the copy with mtools, syncs it and renames it over the image.
+#include "drives/image_drive.h"
+
+#include <fcntl.h>
+#include <stdlib.h>
+#include <sys/mman.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <climits>
+#include <cstring>
+#include <cstdint>
+#include <filesystem>
+#include <map>
+#include <optional>
+
+#include "drives/disk_image.h"
+#include "drives/host_file.h"
+#include "store/sjis.h"
+#include "store/file_ops.h"
+
+namespace fs = std::filesystem;
+
+namespace qxm {
+
+namespace {
+
+struct ImageEntry {
+  std::string name;  // Shift-JIS, as the image holds it
+  bool directory = false;
+  std::vector<ImageEntry> children;
+
+  ImageEntry* Child(const std::string& childName) {
+    for (ImageEntry& child : children)
+      if (child.name == childName) return &child;
+    return nullptr;
+  }
+};
+
+struct StagedFile {
+  std::string hostPath;
+  std::optional<std::string> original;  // the bytes in the image; none for a file made here
+};
+
+}  // namespace
+
+struct ImageDrive {
+  std::string file;       // as given, for messages
+  std::string imagePath;  // the image file itself (symlinks resolved): what a save replaces
+  ImageLayout layout;
+  std::uint64_t volumeOffset = 0;  // where the FAT volume starts in the disk's data
+  std::string workDir, stagingDir, flatPath, configPath, plainConfigPath;
+  std::string readOnlyReason;
+  ImageEntry root{"", true, {}};
+  std::map<std::string, StagedFile> staged;  // by the image path, "QX/QXMENU.DAT"
+  // The image file the drive was opened on, and those a save replaced: each stays open until
+  // the drive is closed, so that the host frees a replaced image's blocks after the save rather
+  // than during its rename.
+  std::vector<int> heldImages;
+
+  ImageDrive() = default;
+  ImageDrive(const ImageDrive&) = delete;
+  ImageDrive& operator=(const ImageDrive&) = delete;
+  ~ImageDrive() {
+    for (int fd : heldImages) ::close(fd);
+    std::error_code ignored;
+    if (!workDir.empty()) fs::remove_all(workDir, ignored);
+  }
+  void HoldImage() {
+    const int fd = ::open(imagePath.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd >= 0) heldImages.push_back(fd);
+  }
+
+  bool Flattened() const { return layout.format == ImageFormat::D88; }
+  // The -i argument of mtools for the volume in a file holding the disk's data.
+  std::string Target(const std::string& dataFile) const {
+    const std::uint64_t offset = Flattened() ? volumeOffset : layout.dataOffset + volumeOffset;
+    return dataFile + "@@" + std::to_string(offset);
+  }
+  std::string Target() const { return Target(Flattened() ? flatPath : imagePath); }
+};
+
+namespace {
+
+// The texts of the screen (Shift-JIS at run time).
+constexpr const char* kWriteProtected = "ディスクに書き込めません！(書込禁止)";
+constexpr const char* kReadOnlyFile = "ディスクに書き込めません！(読出専用)";
+
+bool IsRegularFile(const std::string& path) {
+  struct stat info {};
+  return ::stat(path.c_str(), &info) == 0 && S_ISREG(info.st_mode);
+}
+
+std::string DirectoryOf(const std::string& path) {
+  const size_t slash = path.find_last_of('/');
+  if (slash == std::string::npos) return ".";
+  return slash == 0 ? "/" : path.substr(0, slash);
+}
+
+bool IsAscii(const std::string& text) {
+  for (char c : text)
+    if (static_cast<unsigned char>(c) >= 0x80) return false;
+  return true;
+}
+
+// mtools reads the names on its command line in the locale's character set and turns them into
+// the disk's code page, 932 for Shift-JIS names. Under code page 932 it also gives every file it
+// writes into a directory that holds others a long name, which a PC-98 never made, so plain ASCII
+// names go through its default code page and the C locale.
+std::vector<std::string> ToolEnvironment(const ImageDrive& drive, bool asciiOnly) {
+  const char* path = std::getenv("PATH");
+  return {"MTOOLS_SKIP_CHECK=1", "MTOOLSRC=" + (asciiOnly ? drive.plainConfigPath : drive.configPath),
+          "HOME=" + drive.workDir, asciiOnly ? "LC_ALL=C" : "LC_ALL=C.UTF-8",
+          std::string("PATH=") + (path != nullptr ? path : "/usr/bin:/bin")};
+}
+
+// 0, or the failure: ENOSPC when mtools found the file system full, else the run's own.
+int RunTool(const ImageDrive& drive, const std::vector<std::string>& arguments, std::string& output,
+            std::string& errors) {
+  bool asciiOnly = arguments[0] != "mdir";
+  for (const std::string& argument : arguments) asciiOnly = asciiOnly && IsAscii(argument);
+  const int error = ActiveFileOps().runTool(arguments, ToolEnvironment(drive, asciiOnly), output, errors);
+  return error == EIO && errors.find("Disk full") != std::string::npos ? ENOSPC : error;
+}
+
+// The mtools path of the image path "QX/QXMENU.DAT": "::/QX/QXMENU.DAT", names in UTF-8 (mtools
+// turns them into the disk's code page 932).
+std::string ToolPath(const std::string& imagePath) { return "::/" + SjisToUtf8(imagePath); }
+
+std::string JoinImagePath(const std::vector<std::string>& names) {
+  std::string path;
+  for (const std::string& name : names) path += (path.empty() ? "" : "/") + name;
+  return path;
+}
+
+std::string FirstLine(const std::string& text) {
+  std::string line = text.substr(0, text.find('\n'));
+  while (!line.empty() && (line.back() == '\r' || line.back() == ' ')) line.pop_back();
+  return line;
+}
+
+// Reads the image's directory tree: "mdir -/ -b" names every file and directory with its path,
+// directories ending in "/". An empty file system makes the bare listing fail.
+bool ListTree(ImageDrive& drive, std::string& error) {
+  std::string output, errors;
+  const int listed = RunTool(drive, {"mdir", "-i", drive.Target(), "-/", "-b", "-a", "::"}, output, errors);
+  if (listed == ENOENT) {
+    error = "opening a disk image takes mtools, which is not installed (Debian package mtools)";
+    return false;
+  }
+  if (listed != 0) {
+    std::string ignored;
+    if (RunTool(drive, {"mdir", "-i", drive.Target(), "-a", "::"}, ignored, errors) != 0) {
+      error = "mtools cannot read its file system: " + FirstLine(errors);
+      return false;
+    }
+    output.clear();
+  }
+  std::istringstream lines(output);
+  for (std::string line; std::getline(lines, line);) {
+    if (line.rfind("::/", 0) != 0) continue;
+    std::string path = line.substr(3);
+    const bool directory = !path.empty() && path.back() == '/';
+    if (directory) path.pop_back();
+    ImageEntry* node = &drive.root;
+    std::string name;
+    std::istringstream parts(path);
+    std::vector<std::string> components;
+    while (std::getline(parts, name, '/'))
+      if (!name.empty()) components.push_back(Utf8ToSjis(name));
+    for (size_t i = 0; i < components.size(); ++i) {
+      ImageEntry* child = node->Child(components[i]);
+      if (child == nullptr) {
+        node->children.push_back(ImageEntry{components[i], i + 1 < components.size() || directory, {}});
+        child = &node->children.back();
+      }
+      node = child;
+    }
+  }
+  return true;
+}
+
+// The sectors of a D88 in logical order: the flat disk mtools works on.
+std::string FlattenD88(ByteSpan file, const ImageLayout& layout) {
+  std::string flat;
+  flat.reserve(layout.dataSize);
+  for (std::uint64_t offset : layout.sectorOffsets)
+    flat.append(reinterpret_cast<const char*>(file.data() + offset), layout.geometry.sectorSize);
+  return flat;
+}
+
+std::string PartitionList(ByteSpan disk, const std::vector<Partition>& partitions) {
+  std::string list;
+  for (const Partition& p : partitions) {
+    FatVolume fat;
+    std::string reason;
+    const bool isFat = ParseFatBootSector(disk.subspan(p.offset), fat, reason);
+    list += "\n  #" + std::to_string(p.number) + "  " + SjisToUtf8(p.name.empty() ? "(no name)" : p.name) + "  " +
+            (isFat ? "FAT, " + std::to_string(fat.size / 1024) + " KB" : reason);
+  }
+  return list.empty() ? "\n  (the partition table lists none)" : list;
+}
+
+// Chooses the volume of a partitioned disk; false with the message when #N is no FAT partition.
+bool ChoosePartition(ByteSpan disk, const ImageLayout& layout, int wanted, std::uint64_t& offset,
+                     std::string& error) {
+  std::vector<Partition> partitions;
+  if (!ParsePartitionTable(disk, layout.geometry, partitions, error)) return false;
+  for (const Partition& p : partitions) {
+    if (wanted != 0 && p.number != wanted) continue;
+    FatVolume fat;
+    std::string reason;
+    if (ParseFatBootSector(disk.subspan(p.offset), fat, reason)) {
+      offset = p.offset;
+      return true;
+    }
+    if (wanted != 0) break;
+  }
+  error = (wanted != 0 ? "partition #" + std::to_string(wanted) + " does not exist or holds no FAT file system"
+                       : std::string("no partition holds a FAT file system")) +
+          "; its partitions:" + PartitionList(disk, partitions);
+  return false;
+}
+
+struct MappedFile {
+  int fd = -1;
+  void* bytes = MAP_FAILED;
+  size_t size = 0;
+  ~MappedFile() {
+    if (bytes != MAP_FAILED) ::munmap(bytes, size);
+    if (fd >= 0) ::close(fd);
+  }
+  ByteSpan Span() const { return {static_cast<const std::uint8_t*>(bytes), size}; }
+};
+
+std::string MakeWorkDir() {
+  const char* tmp = std::getenv("TMPDIR");
+  std::string pattern = std::string(tmp != nullptr && *tmp != '\0' ? tmp : "/tmp") + "/qxm-image-XXXXXX";
+  if (::mkdtemp(pattern.data()) == nullptr) return {};
+  return pattern;
+}
+
+std::string WriteRefusalOf(const ImageDrive& drive) {
+  if (drive.layout.writeProtected) return kWriteProtected;
+  struct stat info {};
+  if (::stat(drive.imagePath.c_str(), &info) != 0 || (info.st_mode & 0222) == 0 ||
+      ::access(drive.imagePath.c_str(), W_OK) != 0 || ::access(DirectoryOf(drive.imagePath).c_str(), W_OK) != 0)
+    return kReadOnlyFile;
+  return {};
+}
+
+// A fresh file beside path: the sibling the save builds.
+int CreateSibling(const FileOps& ops, const std::string& path, std::string& name, int& fd) {
+  for (int attempt = 0; attempt < 100; ++attempt) {
+    name = path + ".new" + (attempt > 0 ? std::to_string(attempt) : std::string());
+    const int error = ops.createExclusive(name, 0600, fd);
+    if (error != EEXIST) {
+      if (error != 0) name.clear();
+      return error;
+    }
+  }
+  name.clear();
+  return EEXIST;
+}
+
+// A copy of from under a fresh name beside it, with mode; the descriptor stays open in fd.
+int CopyBeside(const FileOps& ops, const std::string& from, unsigned mode, std::string& name, int& fd) {
+  int error = CreateSibling(ops, from, name, fd);
+  if (error != 0) return error;
+  int source = -1;
+  error = ops.openRead(from, source);
+  if (error == 0) {
+    error = ops.copyContent(source, fd);
+    const int closeError = ops.close(source);
+    if (error == 0) error = closeError;
+  }
+  if (error == 0) error = ops.changeMode(fd, mode);
+  return error;
+}
+
+struct Change {
+  std::string imagePath;
+  std::string hostPath;
+  bool removed = false;
+  std::string bytes;
+};
+
+std::vector<Change> Changes(const ImageDrive& drive) {
+  std::vector<Change> changes;
+  for (const auto& [imagePath, file] : drive.staged) {
+    std::string bytes;
+    const bool present = ReadHostFile(file.hostPath, bytes) && IsRegularFile(file.hostPath);
+    if (!present && file.original) changes.push_back({imagePath, file.hostPath, true, {}});
+    if (present && (!file.original || *file.original != bytes)) changes.push_back({imagePath, file.hostPath, false, bytes});
+  }
+  return changes;
+}
+
+std::string ImageDirectoryOf(const std::string& imagePath) {
+  const size_t slash = imagePath.rfind('/');
+  return slash == std::string::npos ? std::string() : imagePath.substr(0, slash);
+}
+
+// Puts the changes into the volume in dataFile: the files of one directory with one mcopy (the
+// staged files carry the image's names), removed files with mdel.
+int ApplyChanges(const ImageDrive& drive, const std::vector<Change>& changes, const std::string& dataFile) {
+  const std::string target = drive.Target(dataFile);
+  std::map<std::string, std::vector<std::string>> putByDirectory;
+  std::vector<std::string> removed;
+  std::string output, errors;
+  for (const Change& change : changes) {
+    if (change.removed) {
+      removed.push_back(ToolPath(change.imagePath));
+    } else if (IsAscii(change.imagePath)) {
+      putByDirectory[ImageDirectoryOf(change.imagePath)].push_back(change.hostPath);
+    } else {
+      // A Shift-JIS host name means nothing to mtools: the image's name is given in UTF-8.
+      const int error =
+          RunTool(drive, {"mcopy", "-D", "o", "-i", target, change.hostPath, ToolPath(change.imagePath)}, output, errors);
+      if (error != 0) return error;
+    }
+  }
+  for (const auto& [directory, hostPaths] : putByDirectory) {
+    std::vector<std::string> arguments = {"mcopy", "-D", "o", "-i", target};
+    arguments.insert(arguments.end(), hostPaths.begin(), hostPaths.end());
+    arguments.push_back(directory.empty() ? "::/" : ToolPath(directory) + "/");
+    if (const int error = RunTool(drive, arguments, output, errors); error != 0) return error;
+  }
+  if (!removed.empty()) {
+    std::vector<std::string> arguments = {"mdel", "-i", target};
+    arguments.insert(arguments.end(), removed.begin(), removed.end());
+    if (const int error = RunTool(drive, arguments, output, errors); error != 0) return error;
+  }
+  return 0;
+}
+
+// The sectors of the D88 as the image holds them at the save (read from its copy), written out
+// as the flat disk the changes go onto: a D88 changed since it was opened keeps those changes.
+int FlattenCopy(const FileOps& ops, const ImageDrive& drive, const std::string& copy, std::string& before,
+                std::vector<std::uint64_t>& sectorOffsets, std::string& flatName) {
+  std::string current, reason;
+  if (!ReadHostFile(copy, current)) return EIO;
+  const ImageFormat hint = ImageFormat::D88;
+  ImageLayout layout;
+  if (!ParseImageLayout(ByteSpan(reinterpret_cast<const std::uint8_t*>(current.data()), current.size()), &hint, layout,
+                        reason) ||
+      layout.format != ImageFormat::D88 || layout.geometry.sectorSize != drive.layout.geometry.sectorSize ||
+      layout.sectorOffsets.size() != drive.layout.sectorOffsets.size())
+    return EIO;
+  before = FlattenD88(ByteSpan(reinterpret_cast<const std::uint8_t*>(current.data()), current.size()), layout);
+  sectorOffsets = layout.sectorOffsets;
+  int fd = -1;
+  int error = CreateSibling(ops, drive.flatPath, flatName, fd);
+  if (error != 0) return error;
+  error = ops.write(fd, before.data(), before.size());
+  const int closeError = ops.close(fd);
+  return error != 0 ? error : closeError;
+}
+
+// The sectors of the new flat disk that differ from before, written into the D88 copy.
+int WriteChangedSectors(const FileOps& ops, std::uint32_t sectorSize, const std::string& before,
+                        const std::vector<std::uint64_t>& sectorOffsets, const std::string& newFlat, int fd) {
+  std::string after;
+  if (!ReadHostFile(newFlat, after) || before.size() != after.size()) return EIO;
+  for (size_t i = 0; i < sectorOffsets.size(); ++i) {
+    const size_t at = i * sectorSize;
+    if (before.compare(at, sectorSize, after, at, sectorSize) == 0) continue;
+    const int error = ops.writeAt(fd, after.data() + at, sectorSize, sectorOffsets[i]);
+    if (error != 0) return error;
+  }
+  return 0;
+}
+
+void RecordSaved(ImageDrive& drive, const std::vector<Change>& changes) {
+  for (const Change& change : changes) {
+    if (change.removed) {
+      drive.staged.erase(change.imagePath);
+    } else {
+      drive.staged[change.imagePath].original = change.bytes;
+    }
+    // The tree learns of the new file, or forgets the removed one.
+    std::vector<std::string> names;
+    std::istringstream parts(change.imagePath);
+    for (std::string name; std::getline(parts, name, '/');) names.push_back(name);
+    ImageEntry* node = &drive.root;
+    for (size_t i = 0; i + 1 < names.size() && node != nullptr; ++i) node = node->Child(names[i]);
+    if (node == nullptr || names.empty()) continue;
+    if (change.removed) {
+      std::erase_if(node->children, [&](const ImageEntry& e) { return e.name == names.back(); });
+    } else if (node->Child(names.back()) == nullptr) {
+      node->children.push_back(ImageEntry{names.back(), false, {}});
+    }
+  }
+}
+
+// Walks the components through the tree with the drive map's rules; the node reached (nullptr
+// when a component is missing) and the image's names on the way.
+const ImageEntry* Walk(const ImageDrive& drive, const std::vector<std::string>& components, size_t count,
+                       const NameRules& rules, std::vector<std::string>& actualNames) {
+  const ImageEntry* node = &drive.root;
+  actualNames.clear();
+  for (size_t i = 0; i < count; ++i) {
+    if (!node->directory) return nullptr;
+    std::vector<std::string> names;
+    for (const ImageEntry& child : node->children) names.push_back(child.name);
+    const std::string name = rules.match(names, components[i]);
+    if (name.empty()) return nullptr;
+    for (const ImageEntry& child : node->children)
+      if (child.name == name) node = &child;
+    actualNames.push_back(name);
+  }
+  return node;
+}
+
+}  // namespace
+
+bool IsImageArgument(const std::string& given) {
+  if (IsRegularFile(given)) return true;
+  const size_t hash = given.rfind('#');
+  return hash != std::string::npos && hash + 1 < given.size() &&
+         given.find_first_not_of("0123456789", hash + 1) == std::string::npos && IsRegularFile(given.substr(0, hash));
+}
+
+std::shared_ptr<ImageDrive> OpenImageDrive(const std::string& given, std::string& error) {
+  auto drive = std::make_shared<ImageDrive>();
+  int wanted = 0;
+  drive->file = given;
+  if (!IsRegularFile(given)) {
+    const size_t hash = given.rfind('#');
+    drive->file = given.substr(0, hash);
+    const std::string number = given.substr(hash + 1);
+    wanted = number.size() > 3 ? 1000 : std::atoi(number.c_str());
+    if (wanted == 0) {
+      error = drive->file + ": partitions are numbered from #1";
+      return nullptr;
+    }
+  }
+  auto refuse = [&](const std::string& why) {
+    error = drive->file + ": " + why;
+    return nullptr;
+  };
+  char resolved[PATH_MAX];
+  if (::realpath(drive->file.c_str(), resolved) == nullptr) return refuse(std::strerror(errno));
+  drive->imagePath = resolved;
+
+  MappedFile mapped;
+  mapped.fd = ::open(drive->imagePath.c_str(), O_RDONLY | O_CLOEXEC);
+  struct stat info {};
+  if (mapped.fd < 0 || ::fstat(mapped.fd, &info) != 0) return refuse(std::strerror(errno));
+  if (info.st_size == 0) return refuse("the file is empty, not a disk image");
+  mapped.size = static_cast<size_t>(info.st_size);
+  mapped.bytes = ::mmap(nullptr, mapped.size, PROT_READ, MAP_PRIVATE, mapped.fd, 0);
+  if (mapped.bytes == MAP_FAILED) return refuse(std::strerror(errno));
+  const ByteSpan file = mapped.Span();
+
+  ImageFormat hint;
+  const bool hinted = FormatFromExtension(drive->file, hint);
+  std::string reason;
+  if (!ParseImageLayout(file, hinted ? &hint : nullptr, drive->layout, reason)) return refuse(reason);
+  const ImageLayout& layout = drive->layout;
+  std::string flat;
+  if (drive->Flattened()) flat = FlattenD88(file, layout);
+  const ByteSpan disk = drive->Flattened() ? ByteSpan(reinterpret_cast<const std::uint8_t*>(flat.data()), flat.size())
+                                           : file.subspan(layout.dataOffset, layout.dataSize);
+  if (layout.partitioned) {
+    if (!ChoosePartition(disk, layout, wanted, drive->volumeOffset, reason)) return refuse(reason);
+  } else {
+    if (wanted > 1)
+      return refuse(std::string("a ") + ImageFormatName(layout.format) +
+                    " disk without a partition table has no partition #" + std::to_string(wanted));
+    FatVolume fat;
+    if (!ParseFatBootSector(disk, fat, reason)) return refuse(reason);
+  }
+  drive->readOnlyReason = WriteRefusalOf(*drive);
+
+  drive->workDir = MakeWorkDir();
+  if (drive->workDir.empty()) return refuse(std::string("no folder for its files: ") + std::strerror(errno));
+  drive->stagingDir = drive->workDir + "/files";
+  drive->configPath = drive->workDir + "/mtoolsrc";
+  drive->plainConfigPath = drive->workDir + "/mtoolsrc-ascii";
+  std::error_code made;
+  fs::create_directory(drive->stagingDir, made);
+  if (made || !WriteHostFile(drive->configPath, "default_codepage=932\nmtools_skip_check=1\n") ||
+      !WriteHostFile(drive->plainConfigPath, "mtools_skip_check=1\n"))
+    return refuse("no folder for its files in " + drive->workDir);
+  if (drive->Flattened()) {
+    drive->flatPath = drive->workDir + "/disk.flat";
+    if (!WriteHostFile(drive->flatPath, flat)) return refuse("no room for a flat copy of its sectors");
+  }
+  if (!ListTree(*drive, reason)) return refuse(reason);
+  drive->HoldImage();
+  return drive;
+}
+
+std::string ResolveInImage(ImageDrive& drive, const std::vector<std::string>& components, bool forCreate,
+                           const NameRules& rules, std::vector<std::string>* actualNames) {
+  std::vector<std::string> names;
+  const ImageEntry* node = Walk(drive, components, components.size(), rules, names);
+  if (node == nullptr) {
+    if (!forCreate || components.empty()) return {};
+    const ImageEntry* parent = Walk(drive, components, components.size() - 1, rules, names);
+    if (parent == nullptr || !parent->directory) return {};
+    names.push_back(rules.createName(components.back()));
+  }
+  if (actualNames != nullptr) *actualNames = names;
+  const std::string imagePath = JoinImagePath(names);
+  const std::string hostPath = imagePath.empty() ? drive.stagingDir : drive.stagingDir + "/" + imagePath;
+  std::error_code made;
+  if (node != nullptr && node->directory) {
+    fs::create_directories(hostPath, made);
+    return made ? std::string() : hostPath;
+  }
+  fs::create_directories(DirectoryOf(hostPath), made);
+  if (made) return {};
+  if (drive.staged.count(imagePath) != 0) return hostPath;
+  StagedFile staged{hostPath, std::nullopt};
+  if (node != nullptr) {
+    std::string output, errors, bytes;
+    if (RunTool(drive, {"mcopy", "-n", "-i", drive.Target(), ToolPath(imagePath), hostPath}, output, errors) != 0 ||
+        !ReadHostFile(hostPath, bytes))
+      return {};
+    staged.original = bytes;
+  }
+  drive.staged[imagePath] = staged;
+  return hostPath;
+}
+
+bool ImageDirectoryExists(const ImageDrive& drive, const std::vector<std::string>& components,
+                          const NameRules& rules, std::vector<std::string>& actualNames) {
+  const ImageEntry* node = Walk(drive, components, components.size(), rules, actualNames);
+  return node != nullptr && node->directory;
+}
+
+bool ImageHoldsHostPath(const ImageDrive& drive, const std::string& hostPath) {
+  return hostPath == drive.stagingDir || hostPath.rfind(drive.stagingDir + "/", 0) == 0;
+}
+
+std::string ImageWriteRefusal(const ImageDrive& drive) { return drive.readOnlyReason; }
+
+std::string ImageDriveName(const ImageDrive& drive) {
+  return drive.file + " (" + ImageFormatName(drive.layout.format) + ")";
+}
+
+std::string ImageFileOf(const ImageDrive& drive) { return drive.file; }
+
+void DiscardImageChanges(ImageDrive& drive) {
+  for (const auto& [imagePath, file] : drive.staged) {
+    std::error_code ignored;
+    if (file.original)
+      (void)WriteHostFile(file.hostPath, *file.original);
+    else
+      fs::remove(file.hostPath, ignored);
+  }
+}
+
+int SaveImageDrive(ImageDrive& drive) {
+  const std::vector<Change> changes = Changes(drive);
+  if (changes.empty()) return 0;
+  if (!drive.readOnlyReason.empty()) {
+    DiscardImageChanges(drive);
+    return EROFS;
+  }
+  const FileOps& ops = ActiveFileOps();
+  FileStatus status;
+  int error = ops.status(drive.imagePath, status);
+  std::string sibling, newFlat, flatBefore;
+  std::vector<std::uint64_t> sectorOffsets;
+  int fd = -1;
+  if (error == 0) error = CopyBeside(ops, drive.imagePath, status.mode, sibling, fd);
+  if (error == 0 && drive.Flattened()) error = FlattenCopy(ops, drive, sibling, flatBefore, sectorOffsets, newFlat);
+  if (error == 0) error = ApplyChanges(drive, changes, drive.Flattened() ? newFlat : sibling);
+  if (error == 0 && drive.Flattened())
+    error = WriteChangedSectors(ops, drive.layout.geometry.sectorSize, flatBefore, sectorOffsets, newFlat, fd);
+  if (error == 0) error = ops.sync(fd);
+  if (fd >= 0) {
+    const int closeError = ops.close(fd);
+    if (error == 0) error = closeError;
+  }
+  // The rename is the one step that makes the new image the image.
+  if (error == 0) error = ops.rename(sibling, drive.imagePath);
+  if (error != 0) {
+    if (!sibling.empty()) (void)ops.remove(sibling);
+    if (!newFlat.empty()) (void)ops.remove(newFlat);
+    DiscardImageChanges(drive);
+    return error;
+  }
+  (void)ops.syncDirectory(DirectoryOf(drive.imagePath));
+  drive.HoldImage();
+  if (drive.Flattened()) {
+    // Files read out later come from the disk as it now is.
+    std::error_code ignored;
+    fs::rename(newFlat, drive.flatPath, ignored);
+    drive.layout.sectorOffsets = sectorOffsets;
+  }
+  RecordSaved(drive, changes);
+  return 0;
+}
+
+}  // namespace qxm
