@@ -22,6 +22,7 @@
 #include "drives/host_file.h"
 #include "store/sjis.h"
 #include "store/file_ops.h"
+#include "store/journal.h"
 
 namespace fs = std::filesystem;
 
@@ -61,6 +62,14 @@ struct ImageDrive {
   // the drive is closed, so that the host frees a replaced image's blocks after the save rather
   // than during its rename.
   std::vector<int> heldImages;
+  // A save prepared and not yet finished: the image as it was when its copy was taken, the
+  // changes that went into the copy, and for a D88 the new flat disk and its sector order.
+  struct Prepared {
+    bool active = false;
+    FileStatus image;
+    std::string newFlat;
+    std::vector<std::uint64_t> sectorOffsets;
+  } prepared;
 
   ImageDrive() = default;
   ImageDrive(const ImageDrive&) = delete;
@@ -237,13 +246,6 @@ struct MappedFile {
   ByteSpan Span() const { return {static_cast<const std::uint8_t*>(bytes), size}; }
 };
 
-std::string MakeWorkDir() {
-  const char* tmp = std::getenv("TMPDIR");
-  std::string pattern = std::string(tmp != nullptr && *tmp != '\0' ? tmp : "/tmp") + "/qxm-image-XXXXXX";
-  if (::mkdtemp(pattern.data()) == nullptr) return {};
-  return pattern;
-}
-
 std::string WriteRefusalOf(const ImageDrive& drive) {
   if (drive.layout.writeProtected) return kWriteProtected;
   struct stat info {};
@@ -267,9 +269,11 @@ int CreateSibling(const FileOps& ops, const std::string& path, std::string& name
   return EEXIST;
 }
 
-// A copy of from under a fresh name beside it, with mode; the descriptor stays open in fd.
-int CopyBeside(const FileOps& ops, const std::string& from, unsigned mode, std::string& name, int& fd) {
-  int error = CreateSibling(ops, from, name, fd);
+// A copy of from under an own name beside it, with its mode and (where the process may) its owner
+// and group; the descriptor stays open in fd.
+int CopyBeside(const FileOps& ops, const std::string& from, const FileStatus& status, std::string& name, int& fd,
+               bool& ownerKept) {
+  int error = CreateOwnTemporary(ops, from, 0600, name, fd);
   if (error != 0) return error;
   int source = -1;
   error = ops.openRead(from, source);
@@ -278,7 +282,10 @@ int CopyBeside(const FileOps& ops, const std::string& from, unsigned mode, std::
     const int closeError = ops.close(source);
     if (error == 0) error = closeError;
   }
-  if (error == 0) error = ops.changeMode(fd, mode);
+  if (error == 0) {
+    ownerKept = GiveOwnerOf(ops, fd, status);
+    error = ops.changeMode(fd, status.mode);
+  }
   return error;
 }
 
@@ -477,7 +484,7 @@ std::shared_ptr<ImageDrive> OpenImageDrive(const std::string& given, std::string
   }
   drive->readOnlyReason = WriteRefusalOf(*drive);
 
-  drive->workDir = MakeWorkDir();
+  drive->workDir = MakeOwnWorkDir();
   if (drive->workDir.empty()) return refuse(std::string("no folder for its files: ") + std::strerror(errno));
   drive->stagingDir = drive->workDir + "/files";
   drive->configPath = drive->workDir + "/mtoolsrc";
@@ -557,47 +564,126 @@ void DiscardImageChanges(ImageDrive& drive) {
   }
 }
 
-int SaveImageDrive(ImageDrive& drive) {
+int PrepareImageSave(ImageDrive& drive, Transaction& transaction, int kind, bool& ownerKept) {
+  ownerKept = true;
   const std::vector<Change> changes = Changes(drive);
   if (changes.empty()) return 0;
-  if (!drive.readOnlyReason.empty()) {
-    DiscardImageChanges(drive);
-    return EROFS;
-  }
+  if (!drive.readOnlyReason.empty()) return EROFS;
   const FileOps& ops = ActiveFileOps();
-  FileStatus status;
-  int error = ops.status(drive.imagePath, status);
-  std::string sibling, newFlat, flatBefore;
-  std::vector<std::uint64_t> sectorOffsets;
+  ImageDrive::Prepared prepared;
+  // The image as it is when its copy is taken: the copy builds on it, and the commit checks that
+  // nothing wrote to it in between.
+  int error = ops.status(drive.imagePath, prepared.image);
+  std::string sibling, flatBefore;
   int fd = -1;
-  if (error == 0) error = CopyBeside(ops, drive.imagePath, status.mode, sibling, fd);
-  if (error == 0 && drive.Flattened()) error = FlattenCopy(ops, drive, sibling, flatBefore, sectorOffsets, newFlat);
-  if (error == 0) error = ApplyChanges(drive, changes, drive.Flattened() ? newFlat : sibling);
+  if (error == 0) error = CopyBeside(ops, drive.imagePath, prepared.image, sibling, fd, ownerKept);
   if (error == 0 && drive.Flattened())
-    error = WriteChangedSectors(ops, drive.layout.geometry.sectorSize, flatBefore, sectorOffsets, newFlat, fd);
+    error = FlattenCopy(ops, drive, sibling, flatBefore, prepared.sectorOffsets, prepared.newFlat);
+  if (error == 0) error = ApplyChanges(drive, changes, drive.Flattened() ? prepared.newFlat : sibling);
+  if (error == 0 && drive.Flattened())
+    error = WriteChangedSectors(ops, drive.layout.geometry.sectorSize, flatBefore, prepared.sectorOffsets,
+                                prepared.newFlat, fd);
   if (error == 0) error = ops.sync(fd);
   if (fd >= 0) {
     const int closeError = ops.close(fd);
     if (error == 0) error = closeError;
   }
-  // The rename is the one step that makes the new image the image.
-  if (error == 0) error = ops.rename(sibling, drive.imagePath);
+  // The old image stays reachable under a link until the save is done, so that a failure of a
+  // later step puts it back; without hard links it cannot be put back, and the step is done last.
+  JournalStep step;
+  step.from = sibling;
+  step.to = drive.imagePath;
+  step.kind = kind;
+  if (error == 0) {
+    const std::string keep = OwnNameBeside(drive.imagePath);
+    const int linked = ops.link(drive.imagePath, keep);
+    if (linked == 0) step.keep = keep;
+    else if (linked != EXDEV && linked != EPERM && linked != EOPNOTSUPP && linked != EMLINK && linked != ENOSYS)
+      error = linked;
+  }
   if (error != 0) {
     if (!sibling.empty()) (void)ops.remove(sibling);
-    if (!newFlat.empty()) (void)ops.remove(newFlat);
-    DiscardImageChanges(drive);
+    if (!prepared.newFlat.empty()) (void)ops.remove(prepared.newFlat);
     return error;
   }
-  (void)ops.syncDirectory(DirectoryOf(drive.imagePath));
+  prepared.active = true;
+  drive.prepared = prepared;
+  transaction.AddPrepared(step);
+  return 0;
+}
+
+bool ImageUnchangedSincePrepared(const ImageDrive& drive) {
+  if (!drive.prepared.active) return true;
+  FileStatus now;
+  const FileStatus& then = drive.prepared.image;
+  return ActiveFileOps().status(drive.imagePath, now) == 0 && now.device == then.device &&
+         now.inode == then.inode && now.size == then.size && now.modifiedNs == then.modifiedNs;
+}
+
+void FinishImageSave(ImageDrive& drive, bool committed) {
+  if (!drive.prepared.active) return;
+  ImageDrive::Prepared prepared = drive.prepared;
+  drive.prepared = ImageDrive::Prepared{};
+  std::error_code ignored;
+  if (!committed) {
+    if (!prepared.newFlat.empty()) fs::remove(prepared.newFlat, ignored);
+    return;
+  }
   drive.HoldImage();
   if (drive.Flattened()) {
     // Files read out later come from the disk as it now is.
-    std::error_code ignored;
-    fs::rename(newFlat, drive.flatPath, ignored);
-    drive.layout.sectorOffsets = sectorOffsets;
+    fs::rename(prepared.newFlat, drive.flatPath, ignored);
+    drive.layout.sectorOffsets = prepared.sectorOffsets;
   }
-  RecordSaved(drive, changes);
-  return 0;
+  RecordSaved(drive, Changes(drive));
 }
+
+int SaveImageDrive(ImageDrive& drive) {
+  Transaction transaction(JournalPathBeside(drive.imagePath));
+  bool ownerKept = true;
+  int error = PrepareImageSave(drive, transaction, 0, ownerKept);
+  if (error == 0 && !ImageUnchangedSincePrepared(drive)) error = EAGAIN;
+  if (error == 0) error = transaction.Commit().error;
+  else transaction.Abort();
+  FinishImageSave(drive, error == 0);
+  if (error != 0) DiscardImageChanges(drive);
+  return error;
+}
+
+std::vector<std::string> ImageFilesChangedElsewhere(ImageDrive& drive) {
+  std::vector<std::string> changed;
+  const std::vector<Change> changes = Changes(drive);
+  if (changes.empty()) return changed;
+  // The volume as the image holds it now (a D88's sectors flattened afresh).
+  std::string target = drive.Target();
+  const std::string checkFlat = drive.workDir + "/check.flat";
+  std::error_code ignored;
+  if (drive.Flattened()) {
+    std::string current, reason;
+    ImageLayout layout;
+    const ImageFormat hint = ImageFormat::D88;
+    if (!ReadHostFile(drive.imagePath, current)) return {"(image)"};
+    const ByteSpan bytes(reinterpret_cast<const std::uint8_t*>(current.data()), current.size());
+    if (!ParseImageLayout(bytes, &hint, layout, reason) || layout.format != ImageFormat::D88 ||
+        !WriteHostFile(checkFlat, FlattenD88(bytes, layout)))
+      return {"(image)"};
+    target = drive.Target(checkFlat);
+  }
+  const std::string readBack = drive.workDir + "/check.file";
+  for (const Change& change : changes) {
+    const auto& original = drive.staged.at(change.imagePath).original;
+    std::string output, errors, now;
+    fs::remove(readBack, ignored);
+    const bool present =
+        RunTool(drive, {"mcopy", "-n", "-i", target, ToolPath(change.imagePath), readBack}, output, errors) == 0 &&
+        ReadHostFile(readBack, now);
+    if (present != original.has_value() || (present && now != *original)) changed.push_back(change.imagePath);
+  }
+  fs::remove(readBack, ignored);
+  fs::remove(checkFlat, ignored);
+  return changed;
+}
+
+std::string ImagePathOf(const ImageDrive& drive) { return drive.imagePath; }
 
 }  // namespace qxm

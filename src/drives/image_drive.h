@@ -10,6 +10,7 @@
 namespace qxm {
 
 struct ImageDrive;
+class Transaction;
 
 // Whether a --mount or --home value names an image rather than a directory: a regular file, or
 // FILE#N with FILE a regular file.
@@ -47,6 +48,19 @@ std::string ImageWriteRefusal(const ImageDrive& drive);
 // the complete old one or the complete new one. 0 on success (also when nothing changed); else an
 // errno value, and the staged files are back as the image holds them.
 [[nodiscard]] int SaveImageDrive(ImageDrive& drive);
+// The same in the steps of a larger save: the copy with the changes (under an own name beside
+// the image, with its mode and, where the process may, its owner: ownerKept) becomes a step of
+// the transaction, which renames it over the image; FinishImageSave then tells the drive whether
+// the transaction was committed. 0, or the errno of the failure (EROFS: a read-only image).
+[[nodiscard]] int PrepareImageSave(ImageDrive& drive, Transaction& transaction, int kind, bool& ownerKept);
+// Whether the image file is still the one the prepared copy was taken from, unwritten.
+bool ImageUnchangedSincePrepared(const ImageDrive& drive);
+void FinishImageSave(ImageDrive& drive, bool committed);
+// The image paths of the files a save would write whose bytes in the image differ now from those
+// read out of it (another program changed them since).
+std::vector<std::string> ImageFilesChangedElsewhere(ImageDrive& drive);
+// The image file itself (symlinks resolved): what a save replaces.
+std::string ImagePathOf(const ImageDrive& drive);
 // Puts the staged files back as the image holds them (after a failed write-back).
 void DiscardImageChanges(ImageDrive& drive);
 

@@ -2,7 +2,11 @@
 // sequence; run by the entry once the host is set up.
 #include "shell/startup.h"
 
+#include <limits.h>
+#include <stdlib.h>
+
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 
 #include "menu/function_keys.h"
@@ -18,8 +22,11 @@
 #include "shell/data_paths.h"
 #include "shell/rewrite_prompt.h"
 #include "shell/shell_state.h"
+#include "shell/write_back.h"
 #include "store/definition_file.h"
 #include "store/help_file.h"
+#include "store/journal.h"
+#include "store/menu_batch.h"
 #include "store/text_store.h"
 #include "ui/frames.h"
 #include "ui/ui_state.h"
@@ -56,6 +63,40 @@ void ShowStoreFull() { ShowMessage("データがいっぱいで、これ以上�
 // the user typed it, so the refusal is said.
 void ShowNoEndMarker() { ShowMessage("END OF QXMENUDAT がないので登録できません！"); }
 
+// The notes of the first screen: what the start-up did about an earlier run's save, and another
+// editor on the same data file.
+constexpr const char* kSaveFinished = "前回中断された保存を完了しました";
+constexpr const char* kLeftoversRemoved = "前回の保存の残りを片付けました";
+constexpr const char* kLeftoversKept = "前回の保存の残りを片付けられません";
+constexpr const char* kHeldByAnother = "このデータファイルは他のQXMcustが使用中です";
+
+std::string HostFolderOf(const std::string& path) {
+  const size_t slash = path.find_last_of('/');
+  if (slash == std::string::npos) return {};
+  return slash == 0 ? "/" : path.substr(0, slash);
+}
+
+Leftovers earlierSave;
+std::vector<std::string> startNotes;
+
+// Finishes or removes what an earlier run left in the folders (a directory drive's, an image's).
+void CleanFolders(const std::vector<std::string>& paths) {
+  std::vector<std::string> folders;
+  for (const std::string& path : paths) {
+    if (path.empty() || !DiskImageOf(path).empty()) continue;
+    folders.push_back(HostFolderOf(path));
+    // A file reached through a symlink is written beside its target.
+    char resolved[PATH_MAX];
+    if (::realpath(path.c_str(), resolved) != nullptr) folders.push_back(HostFolderOf(resolved));
+  }
+  const Leftovers found = CleanLeftovers(folders);
+  earlierSave.finished += found.finished;
+  earlierSave.removed += found.removed;
+  earlierSave.kept += found.kept;
+  // An image renamed into place is read afresh.
+  if (found.finished > 0 && !ImageFiles().empty()) ReopenImageDrives();
+}
+
 void LoadDefinitions() {
   LoadDefinitionFile(ResolveDosPath(DefinitionFileDosPath(), false));
   Ui.backgroundLevels[0] = Definition.backRed;
@@ -81,6 +122,21 @@ std::string DefinitionFileDosPath() {
   return ShellState.programDir + "\\QX.DEF";
 }
 
+std::vector<std::string> SaveFolderFiles() {
+  std::vector<std::string> files = ImageFiles();
+  // The staging folders of image drives live in the temporary folder.
+  const char* tmp = std::getenv("TMPDIR");
+  files.push_back(std::string(tmp != nullptr && *tmp != '\0' ? tmp : "/tmp") + "/.");
+  files.push_back(ResolveDosPath(ShellState.programDir + "\\QXMCUST.EXE", true));
+  const std::string data = DataFileDosPath();
+  files.push_back(ResolveDosPath(data, true));
+  files.push_back(ResolveDosPath(BackupNameOf(data), true));
+  const MenuBatchPaths batch = BuildMenuBatchPaths(ShellState.programDir, LoadedBatch, LoadedBatch);
+  for (const std::string& path : {batch.caller, batch.base})
+    if (!path.empty() && path.find('/') == std::string::npos) files.push_back(ResolveDosPath(path, true));
+  return files;
+}
+
 const char* LoadDataFile() {
   ShellState.dataPath = DataFileDosPath();
   ShellState.dataHostPath = ResolveDosPath(ShellState.dataPath, false);
@@ -92,6 +148,7 @@ const char* LoadDataFile() {
     SetDataText("");
     return kDataFileTooLarge;
   }
+  RememberDataFile(ShellState.dataHostPath);
   return nullptr;
 }
 
@@ -182,9 +239,14 @@ int RunEditor(const std::vector<std::string>& arguments) {
   InstallKeyCodes();
   DisableBreak();
   InitSettingsLabels();
+  // What a killed save left is finished or removed before any file is read.
+  earlierSave = Leftovers{};
+  startNotes.clear();
+  CleanFolders(SaveFolderFiles());
   LoadDefinitions();
 
   ApplyOptions(arguments);
+  CleanFolders(SaveFolderFiles());
   if (ShellState.plainMode) {
     Ui.PlainMode = 1;
     Ui.darkLine = 2;
@@ -194,6 +256,16 @@ int RunEditor(const std::vector<std::string>& arguments) {
 
   if (const char* failure = LoadDataFile()) return Fatal(failure);
   ReadStartupSettings();
+  CleanFolders(SaveFolderFiles());
+  if (earlierSave.kept > 0)
+    startNotes.push_back(kLeftoversKept);
+  else if (earlierSave.finished > 0)
+    startNotes.push_back(kSaveFinished);
+  else if (earlierSave.removed > 0)
+    startNotes.push_back(kLeftoversRemoved);
+  // The advisory lock on the data file (on an image, on the image file), held until the end.
+  const std::string image = DiskImageOf(ShellState.dataHostPath);
+  if (!LockForEditing(image.empty() ? ShellState.dataHostPath : image)) startNotes.push_back(kHeldByAnother);
 
   RecountMenu();
   BuildFunctionKeyLabels();
@@ -208,6 +280,10 @@ int RunEditor(const std::vector<std::string>& arguments) {
   }
   Ui.mode = 0;
   DrawMainFrame();
+  if (!startNotes.empty()) {
+    for (const std::string& note : startNotes) ShowMessage(note.c_str());
+    DrawMainFrame();
+  }
 
   int stop = 0;
   if (Ui.pointerStarted == 1) stop = RunSettingsScreenHook(MainScreen.item);

@@ -16,6 +16,10 @@ int RunEditor(const std::vector<std::string>& arguments);
 std::string DataFileDosPath();
 std::string DefinitionFileDosPath();
 
+// The files beside which a save writes (the data file, the BAK, the batch files, the images,
+// the staging folders' parent): their folders are where an earlier run's leftovers can be.
+std::vector<std::string> SaveFolderFiles();
+
 // Steps 6-7 of the start-up: chooses the data file (its DOS, host and BAK paths go into the
 // shell state) and loads it into the DataBuffer; nullptr when loaded, else the fatal message.
 const char* LoadDataFile();

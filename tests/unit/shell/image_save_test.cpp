@@ -19,6 +19,7 @@
 #include "shell/rewrite_prompt.h"
 #include "shell/shell_state.h"
 #include "store/file_ops.h"
+#include "store/journal.h"
 #include "store/text_store.h"
 #include "ui/ui_state.h"
 #include "fault_injection.h"
@@ -115,9 +116,14 @@ TEST_F(ImageSave, AFailureOfAnyCallLeavesTheImageAsItWas) {
       SCOPED_TRACE("call " + std::to_string(n) + " fails");
       Open(image, format.bytes);
       plan = FaultPlan{.failAt = n};
+      SetNamePid(99999999);
       SetFileOps(kFaultyOps);
       const int result = Answer({0x1559, 0x3420});  // Y, then a key to close a message
       ResetFileOps();
+      SetNamePid(0);
+      // What a failed clean-up left beside the image, the next start removes.
+      (void)CleanLeftovers({image.parent_path().string()});
+      EXPECT_TRUE(Strays(image).empty()) << Strays(image).front();
       if (result == 1) {
         // The save went through: no call failed, or only one whose failure changes nothing
         // (a directory that cannot be synced after the rename).

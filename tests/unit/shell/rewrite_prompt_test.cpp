@@ -24,6 +24,7 @@
 #include "shell/shell_state.h"
 #include "shell/write_back.h"
 #include "store/file_ops.h"
+#include "store/journal.h"
 #include "store/text_store.h"
 #include "ui/ui_state.h"
 #include "fault_injection.h"
@@ -162,22 +163,33 @@ TEST_F(RewritePrompt, FailedSaveShowsItsMessageAndKeepsTheEdits) {
 
 // The new text is saved but the previous one could neither become the BAK nor be put back: the
 // prompt says so, then where the previous text is, and the editor ends as after a save.
+int linksMade = 0;
+
 TEST_F(RewritePrompt, SaveWithoutItsBakSaysWhatTheDiskHolds) {
   backupOn = 1;
   FileOps failing = HostFileOps();
   failing.rename = [](const std::string& from, const std::string& to) {
-    return from.ends_with(".BAK.tmp") ? EIO : HostFileOps().rename(from, to);
+    return to.ends_with("QXMENU.BAK") ? EIO : HostFileOps().rename(from, to);
   };
+  linksMade = 0;
+  failing.link = [](const std::string& from, const std::string& to) {
+    return ++linksMade > 2 ? EIO : HostFileOps().link(from, to);
+  };
+  SetNamePid(99999999);
   SetFileOps(failing);
   PostKey(0x1559);  // Y
   PostKey(0x3420);  // closes the first message
   PostKey(0x3420);  // and the second
   EXPECT_EQ(ConfirmRewrite(), 1);
+  SetNamePid(0);
   EXPECT_EQ(PendingKeyCount(), 0);
-  EXPECT_NE(ScreenRow(9).find(SjisToUtf8("前のデータ：QXMENU.BAK.tmp")), std::string::npos)
+  EXPECT_NE(ScreenRow(9).find(SjisToUtf8("前のデータ：QXMENU.BAK.~qxm99999999.")), std::string::npos)
       << ScreenRow(9);
   EXPECT_EQ(ReadAll(dir / "QXMENU.DAT"), kNewText);
-  EXPECT_EQ(ReadAll(dir / "QXMENU.BAK.tmp"), kOldText);
+  ResetFileOps();
+  // The next start makes the previous text the BAK.
+  (void)CleanLeftovers({dir.string()});
+  EXPECT_EQ(ReadAll(dir / "QXMENU.BAK"), kOldText);
 }
 
 // ---- a changed batch method ------------------------------------------------------------------------
@@ -280,9 +292,9 @@ TEST_F(BatchRewrite, FailureKeepsEveryFileAndGoesBack) {
 }
 
 // Y to the rewrite and to the batch question, with each file call in turn failing once (reading
-// the caller, writing both batch files, the data file's save): the batch files are both old or
-// both new, no temporary file stays, a data file not written keeps every edit in the store, and
-// the next Y writes whatever is still to be written.
+// the caller, writing both batch files, the data file's save): the three files are all old or all
+// new, nothing stays after the next start, a data file not written keeps every edit in the store,
+// and the next Y writes them all.
 TEST_F(BatchRewrite, EachFileCallFailingOnceKeepsTheFilesWholeAndTheEdits) {
   const BatchSettingsRec loaded = LoadedBatch;
   bool doneWithoutFault = false;
@@ -294,10 +306,14 @@ TEST_F(BatchRewrite, EachFileCallFailingOnceKeepsTheFilesWholeAndTheEdits) {
     LoadedBatch = loaded;
     ResetKeyboardModel();
     test::plan = test::FaultPlan{n, false, EIO, 0, false};
+    SetNamePid(99999999);
     SetFileOps(test::kFaultyOps);
     const int result = Run({0x1559, 0x1559, 0x3420});  // Y, Y, a key for a message
     ResetFileOps();
+    SetNamePid(0);
     doneWithoutFault = test::plan.calls < n;
+    // What a failed clean-up left, the next start removes.
+    (void)CleanLeftovers({dir.string()});
 
     const std::string caller = ReadAll(dir / "MENU.BAT"), base = FileOrNone("QXBASE.BAT");
     const bool batchWritten = caller == kNewCaller;
@@ -306,20 +322,14 @@ TEST_F(BatchRewrite, EachFileCallFailingOnceKeepsTheFilesWholeAndTheEdits) {
     const bool dataWritten = ReadAll(dir / "QXMENU.DAT") == kNewText;
     EXPECT_TRUE(dataWritten || ReadAll(dir / "QXMENU.DAT") == kOldText);
     EXPECT_EQ(result, dataWritten ? 1 : 0);
-    if (dataWritten) {
-      EXPECT_TRUE(batchWritten);
-    }
+    // One transaction: all three files old, or all three new.
+    EXPECT_EQ(dataWritten, batchWritten);
     if (doneWithoutFault) {
       EXPECT_TRUE(dataWritten);
     }
     EXPECT_EQ(DataText(), kNewText);
     for (const auto& entry : fs::directory_iterator(dir)) {
       const std::string name = entry.path().filename().string();
-      // The old caller's kept copy stays only when its removal was the failing call.
-      if (name == "MENU.BAT.old.tmp" && ReadAll(entry.path()) == kOldCaller) {
-        fs::remove(entry.path());
-        continue;
-      }
       EXPECT_TRUE(name == "QXMENU.DAT" || name == "MENU.BAT" || name == "QXBASE.BAT" ||
                   entry.path().extension() == ".txt" || entry.path().extension() == ".attr" ||
                   entry.path().extension() == ".png")
