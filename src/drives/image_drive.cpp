@@ -10,6 +10,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <climits>
 #include <cstring>
@@ -609,6 +610,7 @@ int PrepareImageSave(ImageDrive& drive, Transaction& transaction, int kind, bool
   prepared.active = true;
   drive.prepared = prepared;
   transaction.AddPrepared(step);
+  if (!ownerKept) transaction.NoteOwnerNotKept(drive.imagePath);
   return 0;
 }
 
@@ -650,10 +652,13 @@ int SaveImageDrive(ImageDrive& drive) {
   return error;
 }
 
-std::vector<std::string> ImageFilesChangedElsewhere(ImageDrive& drive) {
+std::vector<std::string> ImageFilesChangedElsewhere(ImageDrive& drive, const std::vector<std::string>& hostPaths,
+                                                    bool adopt) {
   std::vector<std::string> changed;
-  const std::vector<Change> changes = Changes(drive);
-  if (changes.empty()) return changed;
+  std::vector<std::string> files;
+  for (const auto& [imagePath, file] : drive.staged)
+    if (std::find(hostPaths.begin(), hostPaths.end(), file.hostPath) != hostPaths.end()) files.push_back(imagePath);
+  if (files.empty()) return changed;
   // The volume as the image holds it now (a D88's sectors flattened afresh).
   std::string target = drive.Target();
   const std::string checkFlat = drive.workDir + "/check.flat";
@@ -670,14 +675,18 @@ std::vector<std::string> ImageFilesChangedElsewhere(ImageDrive& drive) {
     target = drive.Target(checkFlat);
   }
   const std::string readBack = drive.workDir + "/check.file";
-  for (const Change& change : changes) {
-    const auto& original = drive.staged.at(change.imagePath).original;
+  for (const std::string& imagePath : files) {
+    const auto& original = drive.staged.at(imagePath).original;
     std::string output, errors, now;
     fs::remove(readBack, ignored);
     const bool present =
-        RunTool(drive, {"mcopy", "-n", "-i", target, ToolPath(change.imagePath), readBack}, output, errors) == 0 &&
+        RunTool(drive, {"mcopy", "-n", "-i", target, ToolPath(imagePath), readBack}, output, errors) == 0 &&
         ReadHostFile(readBack, now);
-    if (present != original.has_value() || (present && now != *original)) changed.push_back(change.imagePath);
+    // A file that cannot be read back is no change of another program's: the save itself will
+    // say what is wrong with the image.
+    if (!present || (original && now == *original)) continue;
+    changed.push_back(imagePath);
+    if (adopt && WriteHostFile(drive.staged.at(imagePath).hostPath, now)) drive.staged.at(imagePath).original = now;
   }
   fs::remove(readBack, ignored);
   fs::remove(checkFlat, ignored);

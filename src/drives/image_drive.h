@@ -56,9 +56,11 @@ std::string ImageWriteRefusal(const ImageDrive& drive);
 // Whether the image file is still the one the prepared copy was taken from, unwritten.
 bool ImageUnchangedSincePrepared(const ImageDrive& drive);
 void FinishImageSave(ImageDrive& drive, bool committed);
-// The image paths of the files a save would write whose bytes in the image differ now from those
-// read out of it (another program changed them since).
-std::vector<std::string> ImageFilesChangedElsewhere(ImageDrive& drive);
+// The image paths of those of the staged files (by host path) whose bytes in the image differ now
+// from those read out of it: another program changed them since. With adopt, each such staged
+// file takes the image's bytes, as if read now (so that a BAK made from it holds them).
+std::vector<std::string> ImageFilesChangedElsewhere(ImageDrive& drive, const std::vector<std::string>& hostPaths,
+                                                    bool adopt = false);
 // The image file itself (symlinks resolved): what a save replaces.
 std::string ImagePathOf(const ImageDrive& drive);
 // Puts the staged files back as the image holds them (after a failed write-back).

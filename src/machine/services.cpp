@@ -537,10 +537,11 @@ void FinishImageDrives(bool committed) {
     if (drive.image) FinishImageSave(*drive.image, committed);
 }
 
-bool ImageFilesChangedElsewhere() {
+bool ImageFilesChangedElsewhere(const std::vector<std::string>& hostPaths, bool adopt) {
+  bool changed = false;
   for (auto& [letter, drive] : driveTable.drives)
-    if (drive.image && !ImageFilesChangedElsewhere(*drive.image).empty()) return true;
-  return false;
+    if (drive.image && !ImageFilesChangedElsewhere(*drive.image, hostPaths, adopt).empty()) changed = true;
+  return changed;
 }
 
 std::vector<std::string> ImageFiles() {

@@ -61,9 +61,10 @@ void DiscardImageDriveChanges();
 [[nodiscard]] bool ImageDrivesUnchanged(std::string& message);
 // After the transaction: the drives learn whether their new images are in place.
 void FinishImageDrives(bool committed);
-// Whether a file the save would write on an image drive was changed in its image by another
-// program since it was read.
-bool ImageFilesChangedElsewhere();
+// Whether one of the files (host paths as ResolveDosPath gave them) on an image drive was changed
+// in its image by another program since it was read out of it.
+// With adopt, such files are read out afresh, as if they had been read now.
+bool ImageFilesChangedElsewhere(const std::vector<std::string>& hostPaths, bool adopt = false);
 // The mounted image files (symlinks resolved).
 std::vector<std::string> ImageFiles();
 // Opens every image drive afresh (after the start-up finished a save into one).

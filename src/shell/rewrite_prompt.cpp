@@ -106,7 +106,10 @@ int ConfirmRewrite() {
           ShowMessage(refusal.c_str());
           return 0;
         }
-        if (ChangedElsewhere() && !ConfirmOverwrite()) return 0;
+        if (ChangedElsewhere()) {
+          if (!ConfirmOverwrite()) return 0;
+          AcceptChangedElsewhere();
+        }
         std::vector<FileReplacement> batchFiles;
         const int batch = CheckBatchChange(batchFiles);
         if (batch < 0) return 0;

@@ -79,8 +79,8 @@ std::string HostFolderOf(const std::string& path) {
 Leftovers earlierSave;
 std::vector<std::string> startNotes;
 
-// Finishes or removes what an earlier run left in the folders (a directory drive's, an image's).
-void CleanFolders(const std::vector<std::string>& paths) {
+// The folders of the files (a symlink's target's too), those on directory drives only.
+std::vector<std::string> HostFoldersOf(const std::vector<std::string>& paths) {
   std::vector<std::string> folders;
   for (const std::string& path : paths) {
     if (path.empty() || !DiskImageOf(path).empty()) continue;
@@ -89,7 +89,12 @@ void CleanFolders(const std::vector<std::string>& paths) {
     char resolved[PATH_MAX];
     if (::realpath(path.c_str(), resolved) != nullptr) folders.push_back(HostFolderOf(resolved));
   }
-  const Leftovers found = CleanLeftovers(folders);
+  return folders;
+}
+
+// Finishes or removes what an earlier run left in the folders (a directory drive's, an image's).
+void CleanFolders(const std::vector<std::string>& paths) {
+  const Leftovers found = CleanLeftovers(HostFoldersOf(paths));
   earlierSave.finished += found.finished;
   earlierSave.removed += found.removed;
   earlierSave.kept += found.kept;
@@ -136,6 +141,8 @@ std::vector<std::string> SaveFolderFiles() {
     if (!path.empty() && path.find('/') == std::string::npos) files.push_back(ResolveDosPath(path, true));
   return files;
 }
+
+Leftovers FindEarlierSave() { return CleanLeftovers(HostFoldersOf(SaveFolderFiles()), true); }
 
 const char* LoadDataFile() {
   ShellState.dataPath = DataFileDosPath();

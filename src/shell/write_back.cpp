@@ -301,13 +301,20 @@ int ReplaceFiles(const std::vector<FileReplacement>& files) {
 }
 
 void RememberDataFile(const std::string& dataHostPath) {
-  rememberedDataPath = OnImage(dataHostPath) ? std::string() : dataHostPath;
-  if (!rememberedDataPath.empty()) dataFingerprint = FingerprintOf(rememberedDataPath);
+  rememberedDataPath = dataHostPath;
+  if (!dataHostPath.empty() && !OnImage(dataHostPath)) dataFingerprint = FingerprintOf(dataHostPath);
 }
 
 bool ChangedElsewhere() {
-  if (!rememberedDataPath.empty() && ChangedSince(dataFingerprint, FingerprintOf(rememberedDataPath))) return true;
-  return ImageFilesChangedElsewhere();
+  if (rememberedDataPath.empty()) return false;
+  // On an image the file is compared with what the image holds now.
+  if (OnImage(rememberedDataPath)) return ImageFilesChangedElsewhere({rememberedDataPath});
+  return ChangedSince(dataFingerprint, FingerprintOf(rememberedDataPath));
+}
+
+void AcceptChangedElsewhere() {
+  if (!rememberedDataPath.empty() && OnImage(rememberedDataPath))
+    (void)ImageFilesChangedElsewhere({rememberedDataPath}, true);
 }
 
 }  // namespace qxm

@@ -51,6 +51,9 @@ SaveResult CheckDataWritable(const std::string& dataHostPath);
 // (ChangedElsewhere, which also asks the image drives about their files).
 void RememberDataFile(const std::string& dataHostPath);
 bool ChangedElsewhere();
+// The user chose to write over the other program's change: the save builds on the file as it is
+// now (on an image, its staged copy is read afresh), so that the BAK holds that version.
+void AcceptChangedElsewhere();
 
 // SaveAll without batch files.
 [[nodiscard]] SaveResult WriteBack(const std::string& dataHostPath, const std::string& bakHostPath,

@@ -70,6 +70,7 @@ class Transaction {
   void AddPrepared(const JournalStep& step);
   // Where the owner or group of a file could not be kept (host paths).
   const std::vector<std::string>& OwnerNotKept() const { return ownerNotKept_; }
+  void NoteOwnerNotKept(const std::string& path) { ownerNotKept_.push_back(path); }
   const std::vector<JournalStep>& Steps() const { return steps_; }
 
   CommitOutcome Commit();

@@ -4,6 +4,7 @@
 // anything is shown and are never written.
 #include <fcntl.h>
 #include <stdlib.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -305,6 +306,56 @@ TEST_F(ImageDrives, AFullFileSystemLeavesTheImageAsItWas) {
   EXPECT_NE(pc98::ReadFile(tmp / "snaps" / "back.txt").find("BackUp:ON"), std::string::npos);
   EXPECT_TRUE(pc98::ReadFile(image) == floppy) << "the image changed";
   EXPECT_TRUE(Strays(image).empty());
+}
+
+// A save killed before its journal left the image's new copy beside it and its staging folder;
+// the next start removes both (they hold only new copies), says so once on its first screen,
+// and leaves a live run's files and the image alone.
+TEST_F(ImageDrives, AKilledSavesLeftoversAreRemovedAtTheNextStart) {
+  const fs::path work = tmp / "build";
+  fs::create_directories(work);
+  const std::string floppy = pc98::Floppy2hd(work, {{"QXMENU.DAT", kOldData}});
+  const fs::path image = tmp / "disks" / "game.hdm";
+  fs::create_directories(image.parent_path());
+  pc98::WriteFile(image, floppy);
+  const std::string dead = "99999999", live = std::to_string(getppid());
+  pc98::WriteFile(image.string() + ".~qxm" + dead + ".Ab12Cd", floppy + "half");
+  pc98::WriteFile(image.string() + ".~qxm" + live + ".Ab12Cd", "a live run's copy");
+  fs::create_directories(tmp / "staging" / ("qxm-image-" + dead + "-Qw12Er") / "files");
+  pc98::WriteFile(tmp / "staging" / ("qxm-image-" + dead + "-Qw12Er") / "files" / "QXMENU.DAT", kNewData);
+  for (int run = 0; run < 2; ++run) {
+    SCOPED_TRACE(run == 0 ? "the start after the kill" : "the start after that");
+    const RunResult result = RunProgram(tmp, {"--home=" + image.string(), "--snap-dir=" + (tmp / "snaps").string(),
+                                              "--keys-text=SNAP first SPACE SNAP main ESC N"});
+    EXPECT_EQ(result.exitCode, 0) << result.err;
+    const std::string first = pc98::ReadFile(tmp / "snaps" / "first.txt");
+    const bool said = first.find(qxm::SjisToUtf8("前回の保存の残りを片付けました")) != std::string::npos;
+    EXPECT_EQ(said, run == 0) << first;
+    EXPECT_TRUE(pc98::ReadFile(image) == floppy) << "the image changed";
+    EXPECT_EQ(Strays(image), std::vector<std::string>{"game.hdm.~qxm" + live + ".Ab12Cd"});
+  }
+  fs::remove(image.string() + ".~qxm" + live + ".Ab12Cd");
+}
+
+// A second editor started on a data file that another one holds says so on its first screen, and
+// edits on as usual.
+TEST_F(ImageDrives, ASecondEditorIsToldOnItsFirstScreen) {
+  const fs::path home = tmp / "home";
+  pc98::WriteFile(home / "QXMENU.DAT", kOldData);
+  const int held = open((home / "QXMENU.DAT").c_str(), O_RDONLY);
+  ASSERT_GE(held, 0);
+  ASSERT_EQ(flock(held, LOCK_EX | LOCK_NB), 0);
+  RunResult result = RunProgram(tmp, {"--home=" + home.string(), "--snap-dir=" + (tmp / "snaps").string(),
+                                      "--keys-text=SNAP first SPACE B ESC Y"});
+  EXPECT_EQ(result.exitCode, 0) << result.err;
+  const std::string first = pc98::ReadFile(tmp / "snaps" / "first.txt");
+  EXPECT_NE(first.find(qxm::SjisToUtf8("このデータファイルは他のQXMcustが使用中です")), std::string::npos) << first;
+  EXPECT_EQ(pc98::ReadFile(home / "QXMENU.DAT"), kNewData);
+  close(held);
+  // Without another holder the first screen is the main screen.
+  result = RunProgram(tmp, {"--home=" + home.string(), "--snap-dir=" + (tmp / "snaps").string(),
+                            "--keys-text=SNAP first ESC N"});
+  EXPECT_EQ(pc98::ReadFile(tmp / "snaps" / "first.txt").find(qxm::SjisToUtf8("使用中")), std::string::npos);
 }
 
 // A folder with a Shift-JIS name, as a PC-98 made it, is found from the DOS path in /D.

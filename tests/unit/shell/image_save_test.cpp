@@ -3,8 +3,11 @@
 // saves as if the failed one had never happened.
 #include <gtest/gtest.h>
 #include <stdlib.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <cerrno>
+#include <cstring>
 #include <filesystem>
 #include <stdexcept>
 #include <string>
@@ -18,6 +21,7 @@
 #include "machine/services.h"
 #include "shell/rewrite_prompt.h"
 #include "shell/shell_state.h"
+#include "shell/write_back.h"
 #include "store/file_ops.h"
 #include "store/journal.h"
 #include "store/text_store.h"
@@ -54,6 +58,7 @@ class ImageSave : public ::testing::Test {
   void TearDown() override {
     InstallBackend(nullptr);
     ResetFileOps();
+    RememberDataFile("");
     ResetDrives();
     if (!HasFailure()) fs::remove_all(dir);
   }
@@ -70,6 +75,7 @@ class ImageSave : public ::testing::Test {
     ShellState.bakHostPath = ResolveDosPath("A:\\QXMENU.BAK", true);
     ASSERT_FALSE(ShellState.dataHostPath.empty());
     ASSERT_TRUE(SetDataText(kNewText));
+    RememberDataFile(ShellState.dataHostPath);
     backupOn = 1;
     ResetKeyboardModel();
     ResetScreenModel();
@@ -179,6 +185,117 @@ TEST_F(ImageSave, AnImageChangedSinceItWasOpenedKeepsThoseChanges) {
     EXPECT_EQ(game, "level 3\r\n");
     EXPECT_TRUE(pc98::FsckClean(volume, 0, fs::file_size(volume)));
   }
+}
+
+// Another program changed the data file inside the image after it was read: the save asks; N
+// leaves the image as it is, Y writes over it and the BAK inside the image holds their version.
+TEST_F(ImageSave, AFileChangedInsideTheImageIsAskedAbout) {
+  const std::string theirs = kOldText + "THEIRS:1\r\n";
+  const std::string changedFloppy = pc98::Floppy2hd(dir, {{"QXMENU.DAT", theirs}, {"QXMENU.BAK", kOldBak}});
+  const fs::path image = dir / "disk" / "game.hdm";
+  const fs::path volume = dir / "volume.img";
+  for (const bool overwrite : {false, true}) {
+    SCOPED_TRACE(overwrite ? "Y" : "N");
+    Open(image, floppy);
+    pc98::WriteFile(image, changedFloppy);
+    EXPECT_EQ(Answer({0x1559, static_cast<KeyCode>(overwrite ? 0x1559 : 0x2E4E)}), overwrite ? 1 : 0);
+    EXPECT_EQ(PendingKeyCount(), 0);
+    if (!overwrite) {
+      EXPECT_TRUE(pc98::ReadFile(image) == changedFloppy);
+      EXPECT_EQ(DataText(), kNewText);
+      continue;
+    }
+    std::string data, bak;
+    EXPECT_TRUE(pc98::ReadFromImage(image, 0, "QXMENU.DAT", data));
+    EXPECT_EQ(data, kNewText);
+    EXPECT_TRUE(pc98::ReadFromImage(image, 0, "QXMENU.BAK", bak));
+    EXPECT_EQ(bak, theirs);
+    EXPECT_TRUE(pc98::FsckClean(image, 0, fs::file_size(image)));
+  }
+}
+
+// The saved image keeps the owner and group of the one it replaces (where the process may).
+TEST_F(ImageSave, TheImageKeepsItsOwnerAndGroup) {
+  if (geteuid() != 0) GTEST_SKIP() << "only root may give a file to another owner";
+  const fs::path image = dir / "disk" / "game.hdm";
+  Open(image, floppy);
+  ASSERT_EQ(chown(image.c_str(), 65534, 65534), 0);
+  EXPECT_EQ(Answer({0x1559}), 1);
+  struct stat info;
+  ASSERT_EQ(stat(image.c_str(), &info), 0);
+  EXPECT_EQ(info.st_uid, 65534u);
+  EXPECT_EQ(info.st_gid, 65534u);
+  EXPECT_EQ(info.st_mode & 07777, 0604u);
+  std::string data;
+  EXPECT_TRUE(pc98::ReadFromImage(image, 0, "QXMENU.DAT", data));
+  EXPECT_EQ(data, kNewText);
+}
+
+// A save that writes two images (the data file on A:, the batch files of a changed batch method
+// on B:) is one transaction with the files: under a failure of any call, and under a kill at any
+// call followed by the next start, both images are whole and old or whole and new, fsck-clean,
+// and nothing is left beside them.
+TEST_F(ImageSave, TwoImagesAreWrittenAsOneTransaction) {
+  const std::string oldCaller = "ECHO OFF\r\nQXMENU\r\nB:\\MENU.BAT\t/A\r\n";
+  const std::string newCaller = "ECHO OFF\r\nQXMENU\r\nB:\\QXBASE.BAT/A\r\n";
+  const std::string batchFloppy = pc98::Floppy2hd(dir, {{"MENU.BAT", oldCaller}});
+  ASSERT_FALSE(batchFloppy.empty());
+  const fs::path dataImage = dir / "disk" / "data.hdm", batchImage = dir / "disk" / "batch.hdm";
+  auto read = [](const fs::path& image, const char* name) {
+    std::string bytes;
+    return pc98::ReadFromImage(image, 0, name, bytes) ? bytes : std::string("(none)");
+  };
+  for (const bool killed : {false, true}) {
+    SCOPED_TRACE(killed ? "killed at the call, then started again" : "the call fails");
+    int interrupted = 0;
+    for (int n = 1;; ++n) {
+      SCOPED_TRACE("call " + std::to_string(n));
+      Open(dataImage, floppy);
+      pc98::WriteFile(batchImage, batchFloppy);
+      std::string error;
+      ASSERT_TRUE(MountImage('B', batchImage.string(), error)) << error;
+      ShellState.programDir = "B:";
+      LoadedBatch = BatchSettingsRec{};
+      LoadedBatch.tmpBatch = 0;
+      std::strcpy(LoadedBatch.batName, "QXBASE.BAT");
+      BatchSettings = LoadedBatch;
+      std::strcpy(BatchSettings.tmpBatDrive, "B:");
+      std::strcpy(BatchSettings.tmpBatName, "TMP.BAT");
+      plan = FaultPlan{.failAt = n, .killed = killed};
+      SetNamePid(99999999);
+      SetFileOps(kFaultyOps);
+      const int result = Answer({0x1559, 0x1559, 0x3420, 0x3420});  // Y, Y, keys for messages
+      ResetFileOps();
+      SetNamePid(0);
+      const bool faultless = plan.calls < n;
+      // The killed process's drives are gone; the next start finishes or removes what it left.
+      ResetDrives();
+      (void)CleanLeftovers({dataImage.parent_path().string()});
+      const bool dataNew = read(dataImage, "QXMENU.DAT") == kNewText;
+      const bool batchNew = read(batchImage, "MENU.BAT") == newCaller;
+      EXPECT_EQ(dataNew, batchNew);
+      if (dataNew) {
+        EXPECT_EQ(read(dataImage, "QXMENU.BAK"), kOldText);
+        EXPECT_EQ(read(batchImage, "QXBASE.BAT").substr(0, 10), "ECHO OFF\r\n");
+      } else {
+        ++interrupted;
+        EXPECT_TRUE(pc98::ReadFile(dataImage) == floppy) << "the data image changed";
+        EXPECT_TRUE(pc98::ReadFile(batchImage) == batchFloppy) << "the batch image changed";
+      }
+      if (!killed) {
+        EXPECT_EQ(result == 1, dataNew);
+      }
+      for (const fs::path& image : {dataImage, batchImage})
+        EXPECT_TRUE(pc98::FsckClean(image, 0, fs::file_size(image)));
+      std::vector<std::string> strays;
+      for (const auto& entry : fs::directory_iterator(dataImage.parent_path()))
+        if (entry.path() != dataImage && entry.path() != batchImage) strays.push_back(entry.path().filename().string());
+      EXPECT_TRUE(strays.empty()) << strays.front();
+      if (HasFailure() || faultless) break;
+    }
+    EXPECT_GT(interrupted, 10);
+  }
+  LoadedBatch = BatchSettings = BatchSettingsRec{};
 }
 
 }  // namespace

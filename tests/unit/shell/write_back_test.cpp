@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <cerrno>
 #include <filesystem>
@@ -439,6 +440,46 @@ TEST(WriteBack, ExistingFilesWithTheTemporaryNamesAreNotTouched) {
   SaveResult result = WriteBack((dir / "QXMENU.DAT").string(), (dir / "QXMENU.BAK").string(), true);
   EXPECT_TRUE(result.ok) << result.message;
   EXPECT_EQ(Listing(dir.path), expected);
+}
+
+// The new file gets the old one's owner and group and its mode; where the process may not give
+// them (not root, another's file), the save is done and says so.
+TEST(WriteBack, OwnerAndGroupAreKeptOrTheLossIsSaid) {
+  test::ScratchDir dir;
+  const fs::path data = dir / "QXMENU.DAT";
+  test::WriteHostFile(data, kOldData);
+  chmod(data.c_str(), 0640);
+  ASSERT_TRUE(SetDataText(kNewText));
+  if (geteuid() == 0) {
+    ASSERT_EQ(chown(data.c_str(), 65534, 65534), 0);
+    const SaveResult result = WriteBack(data.string(), (dir / "QXMENU.BAK").string(), true);
+    EXPECT_TRUE(result.ok);
+    EXPECT_EQ(result.message, "");
+    for (const fs::path& file : {data, dir / "QXMENU.BAK"}) {
+      struct stat info;
+      ASSERT_EQ(stat(file.c_str(), &info), 0);
+      EXPECT_EQ(info.st_uid, 65534u) << file;
+      EXPECT_EQ(info.st_gid, 65534u) << file;
+      EXPECT_EQ(info.st_mode & 07777, 0640u) << file;
+    }
+  }
+  // A process that may not give the owner: the file is its own now, and the user is told.
+  test::WriteHostFile(data, kOldData);
+  struct stat info;
+  ASSERT_EQ(stat(data.c_str(), &info), 0);
+  FileOps ops = HostFileOps();
+  ops.status = [](const std::string& path, FileStatus& status) {
+    const int error = HostFileOps().status(path, status);
+    status.owner = 4242;  // someone else's file
+    return error;
+  };
+  ops.changeOwner = [](int, unsigned, unsigned) { return EPERM; };
+  SetFileOps(ops);
+  const SaveResult result = WriteBack(data.string(), (dir / "QXMENU.BAK").string(), false);
+  ResetFileOps();
+  EXPECT_TRUE(result.ok);
+  EXPECT_EQ(result.message, "所有者を保てません：QXMENU.DAT");
+  EXPECT_EQ(test::ReadHostFile(data), WriteBackText(DataBuffer));
 }
 
 TEST(WriteBack, MissingDirectoryFails) {
