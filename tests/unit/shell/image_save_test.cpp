@@ -214,6 +214,37 @@ TEST_F(ImageSave, AFileChangedInsideTheImageIsAskedAbout) {
   }
 }
 
+// Another program writes to the image while the save builds its copy: the copy is not renamed
+// over the image (which keeps the other program's write), the user is told, and every edit stays.
+std::string imageWrittenDuringCopy;
+std::string imageBeingCopied;
+
+TEST_F(ImageSave, AnImageWrittenDuringTheCopyIsNotReplaced) {
+  const fs::path image = dir / "disk" / "game.hdm";
+  Open(image, floppy);
+  imageBeingCopied = image.string();
+  imageWrittenDuringCopy = pc98::Floppy2hd(dir, {{"QXMENU.DAT", kOldText}, {"SAVED.GAM", "level 4\r\n"}});
+  FileOps ops = HostFileOps();
+  ops.copyContent = [](int from, int to) {
+    const int error = HostFileOps().copyContent(from, to);
+    pc98::WriteFile(imageBeingCopied, imageWrittenDuringCopy);
+    return error;
+  };
+  SetFileOps(ops);
+  EXPECT_EQ(Answer({0x1559, 0x3420}), 0);
+  ResetFileOps();
+  EXPECT_TRUE(pc98::ReadFile(image) == imageWrittenDuringCopy);
+  EXPECT_TRUE(Strays(image).empty()) << Strays(image).front();
+  EXPECT_EQ(DataText(), kNewText);
+  // The next yes builds on the image as it now is.
+  EXPECT_EQ(Answer({0x1559}), 1);
+  std::string data, game;
+  EXPECT_TRUE(pc98::ReadFromImage(image, 0, "QXMENU.DAT", data));
+  EXPECT_EQ(data, kNewText);
+  EXPECT_TRUE(pc98::ReadFromImage(image, 0, "SAVED.GAM", game));
+  EXPECT_EQ(game, "level 4\r\n");
+}
+
 // The saved image keeps the owner and group of the one it replaces (where the process may).
 TEST_F(ImageSave, TheImageKeepsItsOwnerAndGroup) {
   if (geteuid() != 0) GTEST_SKIP() << "only root may give a file to another owner";
