@@ -287,7 +287,7 @@ constexpr size_t kRefusalBytes = 38;
 
 // The name (cut to fit, never inside a double-byte character) and what is wrong with it.
 std::string NamedRefusal(const std::string& name, const std::string& what) {
-  const size_t room = kRefusalBytes > what.size() ? kRefusalBytes - what.size() : 0;
+  const size_t room = kRefusalBytes > what.size() + 1 ? kRefusalBytes - what.size() - 1 : 0;
   size_t keep = 0;
   for (size_t i = 0; i < name.size();) {
     const size_t step = IsLeadByte(static_cast<unsigned char>(name[i])) && i + 1 < name.size() ? 2 : 1;
@@ -295,7 +295,7 @@ std::string NamedRefusal(const std::string& name, const std::string& what) {
     i += step;
     keep = i;
   }
-  return name.substr(0, keep) + what;
+  return name.substr(0, keep) + " " + what;
 }
 
 }  // namespace
@@ -510,17 +510,12 @@ std::string DosDeviceIn(const std::string& dosPath) {
   return {};
 }
 
-std::string DosDeviceRefusal(const std::string& dosPath) {
-  const std::string device = DosDeviceIn(dosPath);
-  return device.empty() ? std::string() : NamedRefusal(device, "はDOSの装置名です");
-}
-
-std::string ResolveNamedFile(const std::string& dosPath, bool forCreate, std::string& refusal) {
-  refusal.clear();
+std::string ResolveNamedFile(const std::string& dosPath, bool forCreate, NamedFileRefusal& refusal) {
+  refusal = NamedFileRefusal::kNone;
   if (dosPath.empty()) return {};
   // A "/" would make it a host path, which no name on a DOS disk can be.
   if (dosPath.find('/') != std::string::npos) {
-    refusal = NamedRefusal(dosPath, "はDOSの名前ではありません");
+    refusal = NamedFileRefusal::kHostPath;
     return {};
   }
   std::string rest;
@@ -531,14 +526,16 @@ std::string ResolveNamedFile(const std::string& dosPath, bool forCreate, std::st
   const std::vector<std::string> components = DosComponents(drive, rest);
   // An empty last name names a folder: no file to use there.
   if (components.empty() || rest.empty() || rest.back() == '\\') return {};
-  refusal = DosDeviceRefusal(dosPath);
-  if (!refusal.empty()) return {};
+  if (!DosDeviceIn(dosPath).empty()) {
+    refusal = NamedFileRefusal::kDeviceName;
+    return {};
+  }
   if (drive.image) return ResolveInImage(*drive.image, components, forCreate, kImageNameRules);
   const std::string hostPath = ResolveComponents(drive.hostDir, components, forCreate);
   if (hostPath.empty()) return {};
   switch (PlaceInFolder(drive.hostDir, hostPath.substr(drive.hostDir.size()))) {
     case FolderPlace::kOutside:
-      refusal = NamedRefusal(components.back(), "はドライブ外へのリンクです");
+      refusal = NamedFileRefusal::kLeavesDrive;
       return {};
     case FolderPlace::kMissing:
       return {};
@@ -549,10 +546,26 @@ std::string ResolveNamedFile(const std::string& dosPath, bool forCreate, std::st
       break;
   }
   if (!NonFileKind(hostPath).empty()) {
-    refusal = NamedRefusal(components.back(), "はファイルではありません");
+    refusal = NamedFileRefusal::kNotAFile;
     return {};
   }
   return hostPath;
+}
+
+std::string NamedFileRefusalText(NamedFileRefusal refusal, const std::string& dosPath) {
+  std::string rest;
+  (void)SplitDrive(dosPath, rest);
+  std::vector<std::string> components;
+  AppendDosComponents(components, rest);
+  const std::string name = components.empty() ? dosPath : components.back();
+  switch (refusal) {
+    case NamedFileRefusal::kNone: return {};
+    case NamedFileRefusal::kHostPath: return NamedRefusal(dosPath, "はDOSの名前ではありません");
+    case NamedFileRefusal::kDeviceName: return NamedRefusal(DosDeviceIn(dosPath), "はDOSの装置名です");
+    case NamedFileRefusal::kLeavesDrive: return NamedRefusal(name, "はドライブ外へのリンクです");
+    case NamedFileRefusal::kNotAFile: return NamedRefusal(name, "はファイルではありません");
+  }
+  return {};
 }
 
 std::string DiskImageOf(const std::string& hostPath) {

@@ -44,17 +44,24 @@ std::string ResolveDosPath(const std::string& path, bool forCreate);
 bool IsDosDeviceName(const std::string& name);
 // The first name of a DOS path (drive optional, Shift-JIS aware) that is a device; empty when none.
 std::string DosDeviceIn(const std::string& dosPath);
-// Why a DOS path cannot name a file because a name of it is a device (Shift-JIS, one message
-// line); empty when none is.
-std::string DosDeviceRefusal(const std::string& dosPath);
+
+// Why a file a data file names cannot be used as one.
+enum class NamedFileRefusal {
+  kNone,
+  kHostPath,     // it holds a "/", which no DOS name does
+  kDeviceName,   // a name of it is a DOS device
+  kLeavesDrive,  // a symlink or ".." on the way leads out of its drive's folder
+  kNotAFile,     // it is a FIFO, a device, a directory or a socket
+};
 
 // A file whose name comes from the data file's contents (the batch files): ResolveDosPath's host
 // path, only for a DOS path whose names are no DOS device and, on a directory drive, whose file
 // lies inside its drive's folder once every symlink is followed (a symlink that stays inside is
-// fine) and is a plain file when it exists. Empty when it cannot be used; refusal then says why
-// (Shift-JIS, one message line naming the file), or is empty when the file or a folder on the
-// way is simply missing.
-std::string ResolveNamedFile(const std::string& dosPath, bool forCreate, std::string& refusal);
+// fine) and is a plain file when it exists. Empty when it cannot be used, with why in refusal
+// (kNone when the file or a folder on the way is simply missing).
+std::string ResolveNamedFile(const std::string& dosPath, bool forCreate, NamedFileRefusal& refusal);
+// The refusal as one message line naming the file (Shift-JIS); empty for kNone.
+std::string NamedFileRefusalText(NamedFileRefusal refusal, const std::string& dosPath);
 
 // The image file that holds a host path as ResolveDosPath gave it; empty on a directory drive.
 std::string DiskImageOf(const std::string& hostPath);

@@ -55,19 +55,20 @@ int WriteMenuBatch() {
   const MenuBatchPaths paths = BuildMenuBatchPaths(ShellState.programDir, LoadedBatch, BatchSettings);
   // The names come from the data file: only DOS names of files inside their drive's folder are
   // read or written (no "/", no device, no symlink out of the folder, no FIFO).
-  std::string callerRefusal, baseRefusal, tempRefusal;
+  NamedFileRefusal callerRefusal, baseRefusal;
   const std::string callerHostPath = ResolveNamedFile(paths.caller, false, callerRefusal);
   const std::string baseHostPath = ResolveNamedFile(paths.base, true, baseRefusal);
-  // The temporary batch the new base batch calls is a file the launcher writes: never a device.
-  if (paths.hasTempLine) tempRefusal = DosDeviceRefusal(paths.tempLine);
   // The caller is read whole, however long: a rewrite never cuts it short.
   std::string caller;
-  if (!ReadCaller(callerHostPath, caller) || caller.empty()) return BatchFailure(0, callerRefusal);
+  if (!ReadCaller(callerHostPath, caller) || caller.empty())
+    return BatchFailure(0, NamedFileRefusalText(callerRefusal, paths.caller));
   std::vector<FileReplacement> files;
   std::string rewritten;
   if (RewriteCallLine(caller, paths, rewritten)) files.push_back({callerHostPath, rewritten});
-  if (baseHostPath.empty()) return BatchFailure(1, baseRefusal);
-  if (!tempRefusal.empty()) return BatchFailure(1, tempRefusal);
+  if (baseHostPath.empty()) return BatchFailure(1, NamedFileRefusalText(baseRefusal, paths.base));
+  // The temporary batch the new base batch calls is a file the launcher writes: never a device.
+  if (paths.hasTempLine && !DosDeviceIn(paths.tempLine).empty())
+    return BatchFailure(1, NamedFileRefusalText(NamedFileRefusal::kDeviceName, paths.tempLine));
   files.push_back({baseHostPath, BaseBatchText(paths)});
   if (ReplaceFiles(files) != 0) return BatchFailure(1);
   // Batch files on a disk image reach it now, as they reach a directory drive before the data file.

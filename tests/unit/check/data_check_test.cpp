@@ -224,7 +224,7 @@ TEST(DataCheck, UnicodeTextIsNamedOnce) {
 
 TEST(DataCheck, HelpPagesAndCompanionCapacity) {
   std::vector<char> storage(15360 + 16, '\0');
-  CheckedText help{"HLP", TextBlock{storage.data(), 15360, -1}, false, 0};
+  CheckedText help{"HLP", TextBlock{storage.data(), 15360, -1}, false, 0, {}};
   auto run = [&](const std::string& text, bool truncated) {
     std::copy(text.begin(), text.end(), storage.begin());
     storage[text.size()] = '\0';
