@@ -38,7 +38,7 @@ bool ReadCaller(const std::string& hostPath, std::string& bytes) {
 // refusal of a file names it on the line below the message.
 int BatchFailure(int message, const std::string& refusal = {}) {
   ShowBatchError(message);
-  if (!refusal.empty()) PutText(32, 11, refusal.c_str(), 7, 0);
+  if (!refusal.empty()) PutText(32, 10, refusal.c_str(), 7, 0);
   while (PollKey() == 0) {
   }
   return -1;

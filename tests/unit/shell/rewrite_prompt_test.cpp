@@ -376,7 +376,7 @@ TEST_F(BatchRewrite, SymlinksLeavingTheDriveAreRefusedAndThoseInsideFollowed) {
     const char* batName;
     std::function<void()> setUp;
     const char* message;  // row 9
-    const char* refusal;  // row 11; null when the rewrite goes through
+    const char* refusal;  // row 10; null when the rewrite goes through
   };
   const Case cases[] = {
       {"BAT_NAME: P7.BAT, a symlink to a file outside", "P7.BAT",
@@ -423,7 +423,7 @@ TEST_F(BatchRewrite, SymlinksLeavingTheDriveAreRefusedAndThoseInsideFollowed) {
     } else {
       EXPECT_EQ(Run({0x1559, 0x1559, 0x3420}), 0);
       EXPECT_EQ(ScreenRow(9).substr(31), SjisToUtf8(c.message));
-      EXPECT_EQ(ScreenRow(11).substr(31), SjisToUtf8(c.refusal));
+      EXPECT_EQ(ScreenRow(10).substr(31), SjisToUtf8(c.refusal));
       EXPECT_EQ(ReadAll(dir / "MENU.BAT"), kOldCaller);
       EXPECT_EQ(ReadAll(dir / "QXMENU.DAT"), kOldText);
       EXPECT_EQ(DataText(), kNewText);
@@ -464,7 +464,7 @@ TEST_F(BatchRewrite, DeviceNamesAreRefusedAsBatchNames) {
     ResetKeyboardModel();
     EXPECT_EQ(Run({0x1559, 0x1559, 0x3420}), 0);
     EXPECT_EQ(ScreenRow(9).substr(31), SjisToUtf8("バッチファイルが出力できません"));
-    EXPECT_EQ(ScreenRow(11).substr(31), SjisToUtf8(c.refusal));
+    EXPECT_EQ(ScreenRow(10).substr(31), SjisToUtf8(c.refusal));
     EXPECT_EQ(ReadAll(dir / "MENU.BAT"), kOldCaller);
     EXPECT_EQ(ReadAll(dir / "QXMENU.DAT"), kOldText);
     EXPECT_FALSE(fs::exists(dir / c.batName));
@@ -495,7 +495,7 @@ TEST_F(BatchRewrite, FifosAreNamedAndNeverWaitedOn) {
     EXPECT_EQ(Run({0x1559, 0x1559, 0x3420}), 0);
     ::alarm(0);
     EXPECT_EQ(ScreenRow(9).substr(31), SjisToUtf8(c.message));
-    EXPECT_EQ(ScreenRow(11).substr(31), SjisToUtf8(std::string(c.fifo) + " はファイルではありません"));
+    EXPECT_EQ(ScreenRow(10).substr(31), SjisToUtf8(std::string(c.fifo) + " はファイルではありません"));
     EXPECT_TRUE(fs::is_fifo(dir / c.fifo));
     EXPECT_EQ(ReadAll(dir / "QXMENU.DAT"), kOldText);
   }
