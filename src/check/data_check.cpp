@@ -630,7 +630,8 @@ void CheckSavedSize(Report& report) {
                           " the editor writes: every save is refused; the text passes the limit at this line");
 }
 
-// The batch names are files on DOS: a device name there is refused by the batch rewrite.
+// The batch names are files on DOS: a device name there is refused by the batch rewrite, and so
+// is a base batch that a symlink takes out of its drive's folder or that is no file.
 void CheckBatchNames(const LineMap& lines, Report& report) {
   const struct {
     const char* key;
@@ -646,6 +647,17 @@ void CheckBatchNames(const LineMap& lines, Report& report) {
     report.AtOffset(line, std::string(name.key) + " names " + device +
                               ", a DOS device and never a file: the batch rewrite refuses it");
   }
+  const int line = FirstLineWithKey(lines, "BAT_NAME:");
+  NamedFileRefusal refusal = NamedFileRefusal::kNone;
+  const std::string base = ShellState.programDir + "\\" + LoadedBatch.batName;
+  if (line < 0 || LoadedBatch.batName[0] == '\0') return;
+  (void)ResolveNamedFile(base, true, refusal);
+  if (refusal == NamedFileRefusal::kLeavesDrive)
+    report.AtOffset(line, "BAT_NAME: " + std::string(LoadedBatch.batName) +
+                              " leads out of its drive's folder through a symlink: the batch rewrite refuses it");
+  if (refusal == NamedFileRefusal::kNotAFile)
+    report.AtOffset(line, "BAT_NAME: " + std::string(LoadedBatch.batName) +
+                              " is no plain file (a FIFO, a device or a folder): the batch rewrite refuses it");
 }
 
 // ---- the help file --------------------------------------------------------------------------------

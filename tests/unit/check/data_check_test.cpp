@@ -383,12 +383,19 @@ TEST(DataCheck, FifosAndLinksOutOfTheDriveAreNamedAndNotRead) {
   test::WriteHostFile(outside / "MENU.BAT", "ECHO OFF\r\n");
   fs::remove(disk / "MENU.BAT");
   fs::create_symlink(outside / "MENU.BAT", disk / "MENU.BAT");
+  fs::create_symlink("../" + outside.filename().string() + "/victim", disk / "QXBAT.BAT");
   EXPECT_EQ(check(out), 1);
   EXPECT_NE(out.find((disk / "MENU.BAT").string() +
                      ":1: a symlink that leads out of its drive's folder: the batch rewrite neither "
                      "reads nor writes it\n"),
             std::string::npos)
       << out;
+  EXPECT_NE(out.find((disk / "QXMENU.DAT").string() +
+                     ":95: BAT_NAME: QXBAT.BAT leads out of its drive's folder through a symlink: the "
+                     "batch rewrite refuses it\n"),
+            std::string::npos)
+      << out;
+  fs::remove(disk / "QXBAT.BAT");
   fs::remove_all(outside);
 
   fs::remove(disk / "QXMENU.DAT");
