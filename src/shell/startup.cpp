@@ -8,6 +8,8 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <string>
+#include <vector>
 
 #include "menu/function_keys.h"
 #include "menu/main_screen.h"
@@ -24,6 +26,7 @@
 #include "shell/shell_state.h"
 #include "shell/write_back.h"
 #include "store/definition_file.h"
+#include "store/file_ops.h"
 #include "store/help_file.h"
 #include "store/journal.h"
 #include "store/menu_batch.h"
@@ -50,10 +53,26 @@ constexpr const char* kColourKeys[13] = {
 // after it starts on a line of its own.
 int Fatal(const char* message) {
   ShutdownScreen();
-  char text[128];
-  std::snprintf(text, sizeof text, "%s\n", message);
-  DosPrint(text);
+  std::vector<char> text(message, message + std::strlen(message));
+  text.push_back('\n');
+  text.push_back('\0');
+  DosPrint(text.data());
   return 255;
+}
+
+// The start-up's note of a companion file that is there but is no plain file (a FIFO, a
+// device): it is not read, as if it were missing, and the first screen names it.
+std::vector<std::string> startupNotices;
+
+void NoteIfNoFile(const std::string& hostPath, const std::string& name) {
+  if (!hostPath.empty() && !NonFileKind(hostPath).empty())
+    startupNotices.push_back(name + " はファイルではありません");
+}
+
+// The last name of a DOS or host path.
+std::string LastName(const std::string& path) {
+  const size_t cut = path.find('/') != std::string::npos ? path.rfind('/') : path.rfind('\\');
+  return cut == std::string::npos ? path : path.substr(cut + 1);
 }
 
 // The store refuses an insertion that would outgrow the DataBuffer; the user is told so.
@@ -77,7 +96,6 @@ std::string HostFolderOf(const std::string& path) {
 }
 
 Leftovers earlierSave;
-std::vector<std::string> startNotes;
 
 // The folders of the files (a symlink's target's too), those on directory drives only.
 std::vector<std::string> HostFoldersOf(const std::vector<std::string>& paths) {
@@ -103,7 +121,9 @@ void CleanFolders(const std::vector<std::string>& paths) {
 }
 
 void LoadDefinitions() {
-  LoadDefinitionFile(ResolveDosPath(DefinitionFileDosPath(), false));
+  const std::string hostPath = ResolveDosPath(DefinitionFileDosPath(), false);
+  NoteIfNoFile(hostPath, LastName(DefinitionFileDosPath()));
+  LoadDefinitionFile(hostPath);
   Ui.backgroundLevels[0] = Definition.backRed;
   Ui.backgroundLevels[1] = Definition.backGreen;
   Ui.backgroundLevels[2] = Definition.backBlue;
@@ -149,6 +169,13 @@ const char* LoadDataFile() {
   ShellState.dataHostPath = ResolveDosPath(ShellState.dataPath, false);
   ShellState.bakHostPath = ResolveDosPath(BackupNameOf(ShellState.dataPath), true);
   if (ShellState.dataHostPath.empty()) return kDataFileUnreadable;
+  // A FIFO or a device is never read (it would wait for ever): the message names it.
+  static std::string notAFile;
+  const std::string kind = NonFileKind(ShellState.dataHostPath);
+  if (!kind.empty()) {
+    notAFile = std::string(kDataFileUnreadable) + " (" + ShellState.dataHostPath + " is " + kind + ", not a file)";
+    return notAFile.c_str();
+  }
   bool truncated = false;
   if (LoadFile(ShellState.dataHostPath, DataBuffer, &truncated) == 0) return kDataFileUnreadable;
   if (truncated) {
@@ -248,7 +275,6 @@ int RunEditor(const std::vector<std::string>& arguments) {
   InitSettingsLabels();
   // What a killed save left is finished or removed before any file is read.
   earlierSave = Leftovers{};
-  startNotes.clear();
   CleanFolders(SaveFolderFiles());
   LoadDefinitions();
 
@@ -265,18 +291,20 @@ int RunEditor(const std::vector<std::string>& arguments) {
   ReadStartupSettings();
   CleanFolders(SaveFolderFiles());
   if (earlierSave.kept > 0)
-    startNotes.push_back(kLeftoversKept);
+    startupNotices.push_back(kLeftoversKept);
   else if (earlierSave.finished > 0)
-    startNotes.push_back(kSaveFinished);
+    startupNotices.push_back(kSaveFinished);
   else if (earlierSave.removed > 0)
-    startNotes.push_back(kLeftoversRemoved);
+    startupNotices.push_back(kLeftoversRemoved);
   // The advisory lock on the data file (on an image, on the image file), held until the end.
   const std::string image = DiskImageOf(ShellState.dataHostPath);
-  if (!LockForEditing(image.empty() ? ShellState.dataHostPath : image)) startNotes.push_back(kHeldByAnother);
+  if (!LockForEditing(image.empty() ? ShellState.dataHostPath : image)) startupNotices.push_back(kHeldByAnother);
 
   RecountMenu();
   BuildFunctionKeyLabels();
-  LoadHelpFile(ResolveDosPath(ShellState.programDir + "\\QXMCUST.HLP", false));
+  const std::string helpHostPath = ResolveDosPath(ShellState.programDir + "\\QXMCUST.HLP", false);
+  NoteIfNoFile(helpHostPath, "QXMCUST.HLP");
+  LoadHelpFile(helpHostPath);
 
   if (!ShellState.currentDrive) (void)ChangeDir(ShellState.programDir.c_str());
   SetUpScreen();
@@ -287,8 +315,9 @@ int RunEditor(const std::vector<std::string>& arguments) {
   }
   Ui.mode = 0;
   DrawMainFrame();
-  if (!startNotes.empty()) {
-    for (const std::string& note : startNotes) ShowMessage(note.c_str());
+  if (!startupNotices.empty()) {
+    for (const std::string& notice : startupNotices) ShowMessage(notice.c_str());
+    startupNotices.clear();
     DrawMainFrame();
   }
 

@@ -32,6 +32,7 @@ struct FileOps {
   int (*changeMode)(int fd, unsigned mode);
   // Whether this process may write the file (EACCES, EROFS ... when not).
   int (*checkWritable)(const std::string& path);
+  // Only a plain file is opened (see OpenPlainFile).
   int (*openRead)(const std::string& path, int& fd);
   int (*read)(int fd, void* bytes, size_t capacity, size_t& got);  // got 0 at the end
   int (*syncDirectory)(const std::string& directory);
@@ -47,6 +48,15 @@ struct FileOps {
   // Gives an open file an owner and a group (EPERM where the process may not).
   int (*changeOwner)(int fd, unsigned owner, unsigned group);
 };
+
+// A plain file (symlinks followed) opened for reading, never waiting: -1 with errno ENXIO for a
+// FIFO, a device or a socket, EISDIR for a directory, as for any other failure to open it. Every
+// read of a file a user names goes through here, so that no FIFO can hang the editor.
+int OpenPlainFile(const std::string& path);
+
+// What a path names when that is not a plain file: "a FIFO", "a device", "a directory",
+// "a socket"; empty for a plain file or when there is nothing there. Symlinks are followed.
+std::string NonFileKind(const std::string& hostPath);
 
 const FileOps& HostFileOps();     // the real POSIX calls
 const FileOps& ActiveFileOps();
