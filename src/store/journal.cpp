@@ -540,7 +540,8 @@ Leftovers CleanLeftovers(const std::vector<std::string>& given, bool dryRun) {
       if (ParseWorkDirName(name, pid)) {
         if (ProcessAlive(pid)) continue;
         struct stat info {};
-        if (::lstat(path.c_str(), &info) != 0 || !S_ISDIR(info.st_mode)) continue;
+        // In a temporary folder shared with other users: only a folder of this user's own.
+        if (::lstat(path.c_str(), &info) != 0 || !S_ISDIR(info.st_mode) || info.st_uid != ::geteuid()) continue;
         if (dryRun) {
           ++result.removed;
           continue;
