@@ -21,6 +21,7 @@
 
 #include "drives/disk_image.h"
 #include "drives/host_file.h"
+#include "drives/in_place_save.h"
 #include "store/sjis.h"
 #include "store/file_ops.h"
 #include "store/journal.h"
@@ -565,6 +566,50 @@ void DiscardImageChanges(ImageDrive& drive) {
   }
 }
 
+namespace {
+
+// The save in place: mtools works on a sparse scratch of what it reads, and the sectors it changed
+// become a patch step (the new bytes and the image's old ones, each in a file beside the image).
+// handled false when the volume is not one for it: the whole image is copied then.
+int PrepareInPlace(ImageDrive& drive, const std::vector<Change>& changes, Transaction& transaction, int kind,
+                   ImageDrive::Prepared& prepared, bool& handled) {
+  handled = false;
+  const FileOps& ops = ActiveFileOps();
+  std::vector<std::string> paths;
+  for (const Change& change : changes) paths.push_back(change.imagePath);
+  FatScratch scratch;
+  bool usable = false;
+  int error = BuildFatScratch(ops, drive.imagePath, prepared.image.size, drive.layout.dataOffset + drive.volumeOffset,
+                              paths, scratch, usable);
+  if (error != 0 || !usable) return error;
+  handled = true;
+  std::vector<PatchRun> after, before;
+  error = ApplyChanges(drive, changes, scratch.path);
+  if (error == 0) error = ChangedRuns(drive.imagePath, scratch, after, before);
+  (void)ops.remove(scratch.path);
+  JournalStep step;
+  step.to = drive.imagePath;
+  step.kind = kind;
+  step.patch = true;
+  if (error == 0) error = WritePatchFile(ops, drive.imagePath, after, step.from);
+  if (error == 0) error = WritePatchFile(ops, drive.imagePath, before, step.keep);
+  if (error != 0) {
+    if (!step.from.empty()) (void)ops.remove(step.from);
+    return error;
+  }
+  if (after.empty()) {
+    (void)ops.remove(step.from);
+    (void)ops.remove(step.keep);
+  } else {
+    transaction.AddPrepared(step);
+  }
+  prepared.active = true;
+  drive.prepared = prepared;
+  return 0;
+}
+
+}  // namespace
+
 int PrepareImageSave(ImageDrive& drive, Transaction& transaction, int kind, bool& ownerKept) {
   ownerKept = true;
   const std::vector<Change> changes = Changes(drive);
@@ -575,6 +620,13 @@ int PrepareImageSave(ImageDrive& drive, Transaction& transaction, int kind, bool
   // The image as it is when its copy is taken: the copy builds on it, and the commit checks that
   // nothing wrote to it in between.
   int error = ops.status(drive.imagePath, prepared.image);
+  // A D88 is written back sector by sector from a flat copy; the other formats in place where
+  // their volume allows it.
+  if (error == 0 && !drive.Flattened()) {
+    bool handled = false;
+    error = PrepareInPlace(drive, changes, transaction, kind, prepared, handled);
+    if (handled || error != 0) return error;
+  }
   std::string sibling, flatBefore;
   int fd = -1;
   if (error == 0) error = CopyBeside(ops, drive.imagePath, prepared.image, sibling, fd, ownerKept);

@@ -249,12 +249,19 @@ int HostChangeOwner(int fd, unsigned owner, unsigned group) {
   return ErrorOf(::fchown(fd, static_cast<uid_t>(owner), static_cast<gid_t>(group)));
 }
 
+int HostOpenWrite(const std::string& path, int& fd) {
+  do {
+    fd = ::open(path.c_str(), O_WRONLY | O_CLOEXEC);
+  } while (fd < 0 && errno == EINTR);
+  return fd < 0 ? errno : 0;
+}
+
 const FileOps kHostFileOps = {
     HostCreateExclusive, HostWrite,       HostSync,          HostClose,
     HostRename,          HostRemove,      HostLink,          HostStatus,
     HostResolve,         HostChangeMode,  HostCheckWritable, HostOpenRead,
     HostRead,            HostSyncDirectory, HostCopyContent, HostWriteAt,
-    HostRunTool,         HostChangeOwner,
+    HostRunTool,         HostChangeOwner,   HostOpenWrite,
 };
 
 FileOps activeFileOps = kHostFileOps;

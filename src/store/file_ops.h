@@ -47,6 +47,8 @@ struct FileOps {
                  std::string& output, std::string& errors);
   // Gives an open file an owner and a group (EPERM where the process may not).
   int (*changeOwner)(int fd, unsigned owner, unsigned group);
+  // Opens an existing file for writing in place (nothing is created or cut).
+  int (*openWrite)(const std::string& path, int& fd);
 };
 
 // A plain file (symlinks followed) opened for reading, never waiting: -1 with errno ENXIO for a

@@ -193,7 +193,7 @@ std::string HexOf(std::uint64_t value) {
 std::string JournalText(const std::vector<JournalStep>& steps) {
   std::string text = std::string(kJournalHeader) + " " + std::to_string(NamePid()) + "\n";
   for (const JournalStep& step : steps) {
-    text += "S " + std::to_string(step.kind) + " " + (step.created ? "1" : "0") + " " + Escape(step.from) +
+    text += "S " + std::to_string(step.kind) + " " + (step.patch ? "P" : step.created ? "1" : "0") + " " + Escape(step.from) +
             " " + Escape(step.to) + " " + Escape(step.keep) + "\n";
   }
   return text + "END " + HexOf(HashBytes(text)) + "\n";
@@ -228,6 +228,7 @@ bool ParseJournal(const std::string& text, std::vector<JournalStep>& steps, long
       return false;
     step.kind = std::atoi(fields[1].c_str());
     step.created = fields[2] == "1";
+    step.patch = fields[2] == "P";
     steps.push_back(step);
   }
   return !first;
@@ -289,7 +290,63 @@ std::vector<std::string> NamesIn(const std::string& folder) {
   return names;
 }
 
+constexpr const char* kPatchMagic = "QXMCUST-PATCH 1\n";
+
+void PutNumber(std::string& out, std::uint64_t value, int bytes) {
+  for (int i = 0; i < bytes; ++i) out += static_cast<char>(value >> (8 * i) & 0xFF);
+}
+
+std::uint64_t GetNumber(const std::string& in, size_t at, int bytes) {
+  std::uint64_t value = 0;
+  for (int i = bytes; i-- > 0;) value = value << 8 | static_cast<unsigned char>(in[at + i]);
+  return value;
+}
+
+// One step forward: its rename, or its patch written in place.
+int DoStep(const FileOps& ops, const JournalStep& step) {
+  return step.patch ? ApplyPatchFile(ops, step.from, step.to) : ops.rename(step.from, step.to);
+}
+
 }  // namespace
+
+int WritePatchFile(const FileOps& ops, const std::string& beside, const std::vector<PatchRun>& runs,
+                   std::string& name) {
+  std::string bytes = kPatchMagic;
+  for (const PatchRun& run : runs) {
+    PutNumber(bytes, run.offset, 8);
+    PutNumber(bytes, run.bytes.size(), 4);
+    bytes += run.bytes;
+  }
+  PutNumber(bytes, HashBytes(bytes), 8);
+  bool ownerKept = true;
+  return WriteOwnFile(ops, beside, bytes, nullptr, name, ownerKept);
+}
+
+int ApplyPatchFile(const FileOps& ops, const std::string& patch, const std::string& target) {
+  std::string bytes;
+  if (const int error = ReadWhole(ops, patch, bytes); error != 0) return error;
+  const size_t magic = std::string(kPatchMagic).size();
+  if (bytes.size() < magic + 8 || bytes.compare(0, magic, kPatchMagic) != 0 ||
+      GetNumber(bytes, bytes.size() - 8, 8) != HashBytes(bytes.substr(0, bytes.size() - 8)))
+    return EIO;
+  int fd = -1;
+  int error = ops.openWrite(target, fd);
+  if (error != 0) return error;
+  for (size_t at = magic; error == 0 && at + 12 <= bytes.size() - 8;) {
+    const std::uint64_t offset = GetNumber(bytes, at, 8);
+    const size_t count = GetNumber(bytes, at + 8, 4);
+    at += 12;
+    if (at + count > bytes.size() - 8) {
+      error = EIO;
+      break;
+    }
+    error = ops.writeAt(fd, bytes.data() + at, count, offset);
+    at += count;
+  }
+  if (error == 0) error = ops.sync(fd);
+  const int closeError = ops.close(fd);
+  return error != 0 ? error : closeError;
+}
 
 void SetNamePid(long pid) { namePid = pid; }
 
@@ -405,17 +462,23 @@ CommitOutcome Transaction::Commit() {
   }
   size_t done = 0;
   for (; done < steps_.size(); ++done) {
-    if (const int error = ops.rename(steps_[done].from, steps_[done].to); error != 0) {
+    if (const int error = DoStep(ops, steps_[done]); error != 0) {
       outcome.error = error;
       outcome.failedStep = done;
       break;
     }
   }
   if (outcome.error != 0) {
-    // Put back what was done, the last first.
+    // Put back what was done, the last first: a patch that failed may be half written, so it is
+    // put back too.
     bool back = true;
-    for (size_t j = done; j-- > 0 && back;) {
+    for (size_t j = done + (steps_[done].patch ? 1 : 0); j-- > 0 && back;) {
       JournalStep& step = steps_[j];
+      if (step.patch) {
+        // The old bytes back in place; the new ones stay in from, as the journal names them.
+        back = !step.keep.empty() && ApplyPatchFile(ops, step.keep, step.to) == 0;
+        continue;
+      }
       if (step.created) {
         back = ops.rename(step.to, step.from) == 0;
         continue;
@@ -453,7 +516,7 @@ CommitOutcome Transaction::Commit() {
     outcome.rolledBack = false;
     for (size_t j = 0; j < steps_.size(); ++j) {
       if (!Exists(steps_[j].from)) continue;
-      if (const int error = ops.rename(steps_[j].from, steps_[j].to); error != 0) {
+      if (const int error = DoStep(ops, steps_[j]); error != 0) {
         outcome.failedStep = j;
         return outcome;  // the journal stays for the next start
       }
@@ -463,8 +526,10 @@ CommitOutcome Transaction::Commit() {
   std::set<std::string> folders;
   for (const JournalStep& step : steps_) folders.insert(DirectoryOf(step.to));
   for (const std::string& folder : folders) (void)ops.syncDirectory(folder);
-  for (const JournalStep& step : steps_)
+  for (const JournalStep& step : steps_) {
     if (!step.keep.empty()) (void)ops.remove(step.keep);
+    if (step.patch) (void)ops.remove(step.from);
+  }
   if (journaled) {
     (void)ops.remove(journal_);
     (void)ops.syncDirectory(DirectoryOf(journal_));
@@ -516,7 +581,7 @@ Leftovers CleanLeftovers(const std::vector<std::string>& given, bool dryRun) {
       }
       bool finished = true;
       for (const JournalStep& step : steps) {
-        if (Exists(step.from) && ops.rename(step.from, step.to) != 0) finished = false;
+        if (Exists(step.from) && DoStep(ops, step) != 0) finished = false;
       }
       if (!finished) {
         for (const JournalStep& step : steps) protectedPaths.insert({step.from, step.keep});
@@ -526,8 +591,10 @@ Leftovers CleanLeftovers(const std::vector<std::string>& given, bool dryRun) {
       std::set<std::string> touched;
       for (const JournalStep& step : steps) touched.insert(DirectoryOf(step.to));
       for (const std::string& dir : touched) (void)ops.syncDirectory(dir);
-      for (const JournalStep& step : steps)
+      for (const JournalStep& step : steps) {
         if (!step.keep.empty() && Exists(step.keep)) (void)ops.remove(step.keep);
+        if (step.patch && Exists(step.from)) (void)ops.remove(step.from);
+      }
       (void)ops.remove(path);
       ++result.finished;
     }

@@ -37,6 +37,10 @@ struct JournalStep {
   // empty when to did not exist (created) or cannot be put back (a backup, renamed last).
   std::string keep;
   bool created = false;
+  // A step that writes bytes in place (an image's changed sectors) rather than renaming: from
+  // and keep are patch files (WritePatchFile) of the new and of the old bytes; applying from
+  // again is harmless, so the step is redone until the transaction's end removes its files.
+  bool patch = false;
   // The kind of file, for the caller's message (a batch file, the data file, an image, ...).
   int kind = 0;
 };
@@ -83,6 +87,17 @@ class Transaction {
   std::vector<std::string> ownerNotKept_;
   bool finished_ = false;
 };
+
+// A patch file: byte runs (offset, bytes) to be written into a file in place.
+struct PatchRun {
+  std::uint64_t offset = 0;
+  std::string bytes;
+};
+// Writes the runs, synced, under an own name beside path. 0 or the errno.
+[[nodiscard]] int WritePatchFile(const FileOps& ops, const std::string& beside, const std::vector<PatchRun>& runs,
+                                 std::string& name);
+// Writes a patch file's runs into target and syncs it; EIO for a damaged patch.
+[[nodiscard]] int ApplyPatchFile(const FileOps& ops, const std::string& patch, const std::string& target);
 
 // The journal as written (for tests and the start-up): its steps, false when it is damaged (a
 // journal cut short by a kill never committed anything).

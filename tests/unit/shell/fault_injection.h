@@ -92,6 +92,10 @@ inline const FileOps kFaultyOps = {
     [](int fd, unsigned owner, unsigned group) {
       return Fault() ? plan.error : Host().changeOwner(fd, owner, group);
     },
+    [](const std::string& path, int& fd) {
+      if (Fault()) return fd = -1, plan.error;
+      return Host().openWrite(path, fd);
+    },
 };
 
 }  // namespace qxm::test

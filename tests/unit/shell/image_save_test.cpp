@@ -214,8 +214,8 @@ TEST_F(ImageSave, AFileChangedInsideTheImageIsAskedAbout) {
   }
 }
 
-// Another program writes to the image while the save builds its copy: the copy is not renamed
-// over the image (which keeps the other program's write), the user is told, and every edit stays.
+// Another program writes to the image while the save builds its new sectors: they are not written
+// into the image (which keeps the other program's write), the user is told, and every edit stays.
 std::string imageWrittenDuringCopy;
 std::string imageBeingCopied;
 
@@ -225,9 +225,11 @@ TEST_F(ImageSave, AnImageWrittenDuringTheCopyIsNotReplaced) {
   imageBeingCopied = image.string();
   imageWrittenDuringCopy = pc98::Floppy2hd(dir, {{"QXMENU.DAT", kOldText}, {"SAVED.GAM", "level 4\r\n"}});
   FileOps ops = HostFileOps();
-  ops.copyContent = [](int from, int to) {
-    const int error = HostFileOps().copyContent(from, to);
-    pc98::WriteFile(imageBeingCopied, imageWrittenDuringCopy);
+  // The other program writes while mtools builds the new image.
+  ops.runTool = [](const std::vector<std::string>& arguments, const std::vector<std::string>& environment,
+                   std::string& output, std::string& errors) {
+    const int error = HostFileOps().runTool(arguments, environment, output, errors);
+    if (arguments[0] == "mcopy" && arguments[1] == "-D") pc98::WriteFile(imageBeingCopied, imageWrittenDuringCopy);
     return error;
   };
   SetFileOps(ops);
