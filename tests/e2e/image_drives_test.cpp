@@ -337,6 +337,39 @@ TEST_F(ImageDrives, AKilledSavesLeftoversAreRemovedAtTheNextStart) {
   fs::remove(image.string() + ".~qxm" + live + ".Ab12Cd");
 }
 
+// The save writes what changed in place: an image on a file system with less room left than the
+// image holds saves all the same (a copy of it would not fit).
+TEST_F(ImageDrives, ASaveNeedsNoRoomForACopyOfTheImage) {
+  const fs::path work = tmp / "build";
+  fs::create_directories(work);
+  const std::string floppy = pc98::Floppy2hd(work, {{"QXMENU.DAT", kOldData}});
+  ASSERT_FALSE(floppy.empty());
+  const fs::path small = tmp / "small";
+  fs::create_directories(small);
+  if (!pc98::Shell("mount -t tmpfs -o size=2m tmpfs " + pc98::Quote(small.string())))
+    GTEST_SKIP() << "cannot mount a small tmpfs here (not root)";
+  struct Unmount {
+    fs::path at;
+    ~Unmount() { std::system(("umount " + pc98::Quote(at.string())).c_str()); }
+  } unmount{small};
+  const fs::path image = small / "game.hdm";
+  pc98::WriteFile(image, floppy);
+  const fs::space_info room = fs::space(small);
+  ASSERT_LT(room.available, floppy.size()) << "the file system must have less room than the image";
+  const RunResult run = RunProgram(tmp, {"--home=" + image.string(), "--keys-text=B ESC Y"});
+  ASSERT_EQ(run.exitCode, 0) << run.err;
+  EXPECT_TRUE(Strays(image).empty());
+  // Read back from a copy beside the test's other files: the small file system has no room.
+  const fs::path copy = tmp / "saved.hdm";
+  pc98::WriteFile(copy, pc98::ReadFile(image));
+  std::string data, bak;
+  EXPECT_TRUE(pc98::ReadFromImage(copy, 0, "QXMENU.DAT", data));
+  EXPECT_EQ(data, kNewData);
+  EXPECT_TRUE(pc98::ReadFromImage(copy, 0, "QXMENU.BAK", bak));
+  EXPECT_EQ(bak, kOldData);
+  EXPECT_TRUE(pc98::FsckClean(copy, 0, floppy.size()));
+}
+
 // A second editor started on a data file that another one holds says so on its first screen, and
 // edits on as usual.
 TEST_F(ImageDrives, ASecondEditorIsToldOnItsFirstScreen) {

@@ -95,15 +95,30 @@ class ImageSave : public ::testing::Test {
   std::string floppy;
 };
 
+// The HDI's first partition (cylinders 1 to 8 after the 4096-byte header), and what lies
+// around it: the header, the partition table and the second partition.
+std::string FirstPartition(const std::string& image) { return image.substr(4096 + pc98::kCylinderBytes, 8 * pc98::kCylinderBytes); }
+std::string AroundFirstPartition(const std::string& image) {
+  return image.substr(0, 4096 + pc98::kCylinderBytes) + image.substr(4096 + 9 * pc98::kCylinderBytes);
+}
+
 TEST_F(ImageSave, AFailureOfAnyCallLeavesTheImageAsItWas) {
+  const std::string first = pc98::PartitionVolume(dir, 8, {{"QXMENU.DAT", kOldText}, {"QXMENU.BAK", kOldBak}});
+  const std::string second = pc98::PartitionVolume(dir, 8, {{"OTHER.DAT", "the other partition\r\n"}});
+  const std::string hardDisk = pc98::Hdi(pc98::HardDisk(20, {{1, first, "DOS"}, {10, second, "WORK"}}));
   const struct {
     const char* name;
     const char* fileName;
     std::string bytes;
     std::string (*sectors)(const std::string& image);
+    std::string (*around)(const std::string& image);  // what no save may change
   } formats[] = {
-      {"raw floppy", "game.hdm", floppy, [](const std::string& image) { return image; }},
-      {"D88, written back sector by sector", "game.d88", pc98::D88(floppy), pc98::D88Sectors},
+      {"raw floppy, written in place", "game.hdm", floppy, [](const std::string& image) { return image; },
+       [](const std::string&) { return std::string(); }},
+      {"D88, written back sector by sector", "game.d88", pc98::D88(floppy), pc98::D88Sectors,
+       [](const std::string& image) { return image.substr(0, 0x2B0); }},
+      {"HDI, the first of two partitions written in place", "work.hdi", hardDisk, FirstPartition,
+       AroundFirstPartition},
   };
   for (const auto& format : formats) {
     SCOPED_TRACE(format.name);
@@ -127,6 +142,7 @@ TEST_F(ImageSave, AFailureOfAnyCallLeavesTheImageAsItWas) {
       const int result = Answer({0x1559, 0x3420});  // Y, then a key to close a message
       ResetFileOps();
       SetNamePid(0);
+      EXPECT_TRUE(format.around(pc98::ReadFile(image)) == format.around(format.bytes)) << "outside the volume";
       // What a failed clean-up left beside the image, the next start removes.
       (void)CleanLeftovers({image.parent_path().string()});
       EXPECT_TRUE(Strays(image).empty()) << Strays(image).front();
