@@ -1,7 +1,8 @@
 // A DOS drive held in a disk image (see image_drive.h). The image is parsed once when it is
 // mounted; its directory tree is listed with mdir; each file the editor opens is copied out with
-// mcopy into a staging folder of the drive's own, and the save copies the image beside itself,
-// puts the changed files into the copy with mtools, syncs it and renames it over the image.
+// mcopy into a staging folder of the drive's own, and the save puts the changed files into a
+// sparse scratch of the image with mtools and writes the sectors that changed in place (or, where
+// it cannot, into a whole copy beside the image that is renamed over it), under the journal.
 #include "drives/image_drive.h"
 
 #include <fcntl.h>

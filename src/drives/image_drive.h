@@ -43,15 +43,18 @@ bool ImageHoldsHostPath(const ImageDrive& drive, const std::string& hostPath);
 // Empty when the image can be written; else why not (Shift-JIS, for a message line).
 std::string ImageWriteRefusal(const ImageDrive& drive);
 
-// Puts every staged file that changed (or was made, or removed) into the image: a sibling copy of
-// the image gets the changes, is synced and renamed over the image, so the image file is always
+// Puts every staged file that changed (or was made, or removed) into the image, as a transaction
+// of its own: the sectors that change are written in place under a journal (see
+// in_place_save.h), or, where that cannot be done (a D88, FAT32), a sibling copy of the image
+// gets the changes, is synced and renamed over the image; either way the image file is always
 // the complete old one or the complete new one. 0 on success (also when nothing changed); else an
 // errno value, and the staged files are back as the image holds them.
 [[nodiscard]] int SaveImageDrive(ImageDrive& drive);
-// The same in the steps of a larger save: the copy with the changes (under an own name beside
-// the image, with its mode and, where the process may, its owner: ownerKept) becomes a step of
-// the transaction, which renames it over the image; FinishImageSave then tells the drive whether
-// the transaction was committed. 0, or the errno of the failure (EROFS: a read-only image).
+// The same in the steps of a larger save: the changed sectors (a patch step) or the copy with the
+// changes (under an own name beside the image, with its mode and, where the process may, its
+// owner: ownerKept) become a step of the transaction; FinishImageSave then tells the drive
+// whether the transaction was committed. 0, or the errno of the failure (EROFS: a read-only
+// image).
 [[nodiscard]] int PrepareImageSave(ImageDrive& drive, Transaction& transaction, int kind, bool& ownerKept);
 // Whether the image file is still the one the prepared copy was taken from, unwritten.
 bool ImageUnchangedSincePrepared(const ImageDrive& drive);

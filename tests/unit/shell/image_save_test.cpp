@@ -172,6 +172,49 @@ TEST_F(ImageSave, AFailureOfAnyCallLeavesTheImageAsItWas) {
   }
 }
 
+// The process killed at each call of a save in place into a hard disk's first partition, then
+// the next start: the volume holds the old files or the new ones, fsck-clean, and the header, the
+// partition table and the second partition are byte for byte as they were.
+TEST_F(ImageSave, AKilledSaveInPlaceIsFinishedOrUndoneByTheNextStart) {
+  const std::string first = pc98::PartitionVolume(dir, 8, {{"QXMENU.DAT", kOldText}, {"QXMENU.BAK", kOldBak}});
+  const std::string second = pc98::PartitionVolume(dir, 8, {{"OTHER.DAT", "the other partition\r\n"}});
+  const std::string hardDisk = pc98::Hdi(pc98::HardDisk(20, {{1, first, "DOS"}, {10, second, "WORK"}}));
+  const fs::path image = dir / "disk" / "work.hdi";
+  const fs::path volume = dir / "volume.img";
+  int finished = 0, undone = 0;
+  for (int n = 1;; ++n) {
+    SCOPED_TRACE("killed at call " + std::to_string(n));
+    Open(image, hardDisk);
+    plan = FaultPlan{.failAt = n, .killed = true};
+    SetNamePid(99999999);
+    SetFileOps(kFaultyOps);
+    (void)Answer({0x1559, 0x3420});
+    ResetFileOps();
+    SetNamePid(0);
+    const bool killed = plan.calls >= n;
+    ResetDrives();
+    (void)CleanLeftovers({image.parent_path().string()});
+    const std::string after = pc98::ReadFile(image);
+    EXPECT_TRUE(AroundFirstPartition(after) == AroundFirstPartition(hardDisk));
+    pc98::WriteFile(volume, FirstPartition(after));
+    std::string data, bak;
+    EXPECT_TRUE(pc98::ReadFromImage(volume, 0, "QXMENU.DAT", data));
+    EXPECT_TRUE(pc98::ReadFromImage(volume, 0, "QXMENU.BAK", bak));
+    if (data == kNewText) {
+      EXPECT_EQ(bak, kOldText);
+      finished += killed ? 1 : 0;
+    } else {
+      EXPECT_TRUE(after == hardDisk) << "neither old nor new";
+      ++undone;
+    }
+    EXPECT_TRUE(pc98::FsckClean(volume, 0, fs::file_size(volume)));
+    EXPECT_TRUE(Strays(image).empty()) << Strays(image).front();
+    if (HasFailure() || !killed) break;
+  }
+  EXPECT_GT(finished, 0);
+  EXPECT_GT(undone, 10);
+}
+
 // Another program (an emulator) writes to the image while the editor runs: the save puts its
 // files onto the image as it is then, so that the other program's file stays.
 TEST_F(ImageSave, AnImageChangedSinceItWasOpenedKeepsThoseChanges) {
