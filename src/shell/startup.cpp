@@ -215,20 +215,23 @@ int RunEditor(const std::vector<std::string>& arguments) {
     if (ShellState.beepChange) SetBeepTone();
     Beep();
   }
-  // A data file saved as UTF-8 opens only when the user takes its conversion.
-  if (utf8Data.line != 0 && !AskAboutUtf8DataFile(utf8Data)) {
-    FlushKeys();
-    if (utf8Data.unconvertibleLine == 0) {
-      ShutdownScreen();
-      return 0;
-    }
-    char message[96];
-    std::snprintf(message, sizeof message, "data file is UTF-8: line %d has a character Shift-JIS lacks!",
-                  utf8Data.unconvertibleLine);
-    return Fatal(message);
-  }
   Ui.mode = 0;
   DrawMainFrame();
+  // A data file saved as UTF-8 opens only when the user takes its conversion.
+  if (utf8Data.line != 0) {
+    if (!AskAboutUtf8DataFile(utf8Data)) {
+      FlushKeys();
+      if (utf8Data.unconvertibleLine == 0) {
+        ShutdownScreen();
+        return 0;
+      }
+      char message[96];
+      std::snprintf(message, sizeof message, "data file is UTF-8: line %d has a character Shift-JIS lacks!",
+                    utf8Data.unconvertibleLine);
+      return Fatal(message);
+    }
+    DrawMainFrame();
+  }
 
   int stop = 0;
   if (Ui.pointerStarted == 1) stop = RunSettingsScreenHook(MainScreen.item);

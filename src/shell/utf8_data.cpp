@@ -40,28 +40,26 @@ Utf8DataFile ConvertUtf8DataFile() {
 
 int AskAboutUtf8DataFile(const Utf8DataFile& found) {
   HideMousePointer();
-  OpenDialog(10, 7, 72, 15);
-  PutText(14, 9, "データファイルが UTF-8 で書かれています。", 7, 0);
+  // Right of the Date and Time boxes, which every poll for a key draws again.
+  OpenDialog(26, 7, 78, 15);
+  PutText(29, 9, "データファイルが UTF-8 で書かれています。", 7, 0);
   if (found.unconvertibleLine != 0) {
     char line[96];
-    std::snprintf(line, sizeof line, "%d 行目に Shift-JIS にない文字があり、変換できません。",
-                  found.unconvertibleLine);
-    PutText(14, 11, line, 2, 0);
-    PutText(14, 13, "何かキーを押すと終了します。", 7, 0);
+    std::snprintf(line, sizeof line, "%d 行目の文字は Shift-JIS にありません。", found.unconvertibleLine);
+    PutText(29, 11, line, 2, 0);
+    PutText(29, 13, "変換できないので、何かキーで終了します。", 7, 0);
     ShowMousePointer();
     FlushKeys();
     while (PollKey() == 0) {
     }
     return 0;
   }
-  PutText(14, 11, "Y : Shift-JIS に変換して編集（書き込みは Rewrite で）", 7, 0);
-  PutText(14, 13, "N : 何もせずに終了（ファイルはそのまま）", 7, 0);
+  PutText(29, 11, "Y : Shift-JIS に変換して編集する", 7, 0);
+  PutText(29, 12, "N : 何もせずに終了する", 7, 0);
+  PutText(29, 14, "保存は Rewrite の Yes のときだけです。", 6, 0);
   ShowMousePointer();
   FlushKeys();
   const int yes = AskYesNo();
-  HideMousePointer();
-  ClearArea(10, 7, 72, 15);
-  ShowMousePointer();
   return yes;
 }
 
