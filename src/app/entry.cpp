@@ -26,7 +26,7 @@ constexpr int kUsageExit = 2;
 
 // One line that says what is wrong, and where the whole usage is.
 int UsageError(const std::string& message) {
-  std::fprintf(stderr, "qxmcust: %s\nsee qxmcust --help\n", message.c_str());
+  std::fprintf(stderr, "qxmcust: %s; see qxmcust --help\n", message.c_str());
   return kUsageExit;
 }
 

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 #include <stdlib.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -135,7 +136,7 @@ TEST(QxmMain, HostErrorsEndWithExitCodeTwo) {
     const char* message;
   } cases[] = {
       {{"--frobnicate"}, "unknown option --frobnicate"},
-      {{"--scale=0"}, "qxmcust: --scale wants a whole number from 1 to 16, not \"0\"\nsee qxmcust --help\n"},
+      {{"--scale=0"}, "qxmcust: --scale wants a whole number from 1 to 16, not \"0\"; see qxmcust --help\n"},
       {{"--home=/nonexistent/qxm"}, "qxmcust: --home: /nonexistent/qxm: No such file or directory\n"},
       {{"--home=/nonexistent/qxm.hdi#2"}, "--home: /nonexistent/qxm.hdi: No such file or directory"},
       {{homeOption, "--mount=B:/nonexistent/qxm"}, "--mount=B: /nonexistent/qxm: No such file or directory"},
@@ -155,7 +156,7 @@ TEST(QxmMain, HostErrorsEndWithExitCodeTwo) {
     EXPECT_EQ(run.exitCode, 2) << c.words.back();
     EXPECT_NE(run.errors.find(c.message), std::string::npos) << c.words.back() << " gave: " << run.errors;
     // One line says what is wrong; the whole usage is --help's.
-    EXPECT_EQ(run.errors.find("usage:"), std::string::npos) << c.words.back();
+    EXPECT_EQ(std::count(run.errors.begin(), run.errors.end(), '\n'), 1) << c.words.back() << " gave: " << run.errors;
     EXPECT_EQ(run.output, "") << c.words.back();
   }
   if (display) setenv("DISPLAY", savedDisplay.c_str(), 1);
