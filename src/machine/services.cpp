@@ -506,7 +506,8 @@ std::vector<std::string> FindFilesOnDrive(char letter, const std::string& name, 
     std::vector<std::string> files, subfolders;
     while (const dirent* entry = ::readdir(handle)) {
       const std::string entryName = entry->d_name;
-      if (entryName == "." || entryName == "..") continue;
+      // A name beginning with "." is the host's own (.git, .cache), never a DOS name.
+      if (entryName.empty() || entryName[0] == '.') continue;
       struct stat info {};
       if (::lstat(Join(dir, entryName).c_str(), &info) != 0) continue;
       if (S_ISDIR(info.st_mode))
