@@ -154,13 +154,17 @@ int WorseCheckExit(int a, int b) {
 // each reported under its own names; the program's own options apply to every one.
 int RunChecks(const HostOptions& options, std::vector<std::string> disks,
               const std::vector<std::string>& arguments, const char* argv0) {
-  if (!options.home.empty() || disks.empty()) disks.insert(disks.begin(), options.home);
+  const bool homeFirst = !options.home.empty() || disks.empty();
+  if (homeFirst) disks.insert(disks.begin(), options.home);
   int exitCode = 0;
-  for (const std::string& disk : disks) {
+  for (size_t i = 0; i < disks.size(); ++i) {
     HostOptions one = options;
-    one.home = disk;
+    one.home = disks[i];
     ShellState = ShellStateRec{};
-    const std::string error = SetUpDrives(one, argv0);
+    std::string error = SetUpDrives(one, argv0);
+    // A disk named on its own is named so in its message, not as --home.
+    const std::string homePrefix = "--home: ";
+    if ((i > 0 || !homeFirst) && error.starts_with(homePrefix)) error.erase(0, homePrefix.size());
     if (!error.empty()) std::fprintf(stderr, "qxmcust: %s\n", error.c_str());
     exitCode = WorseCheckExit(exitCode, error.empty() ? RunCheck(arguments) : kUsageExit);
   }

@@ -384,7 +384,8 @@ TEST(DataCheck, SeveralDisksInOneRun) {
   run = RunCheckCommand({clean.path.string(), (clean / "nothing.hdi#2").string(), broken.path.string()});
   EXPECT_EQ(run.exitCode, 2);
   EXPECT_EQ(run.output, (broken / "QXMENU.DAT").string() + missingEnd);
-  EXPECT_NE(run.errors.find((clean / "nothing.hdi").string() + ": No such file or directory"), std::string::npos)
+  EXPECT_EQ(run.errors.find("--home"), std::string::npos) << run.errors;
+  EXPECT_NE(run.errors.find("qxmcust: " + (clean / "nothing.hdi").string() + ": No such file or directory"), std::string::npos)
       << run.errors;
 }
 
