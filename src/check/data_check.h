@@ -25,6 +25,7 @@ struct CheckedText {
   TextBlock block;
   bool truncated = false;  // the file holds more than the block's capacity
   int fileSize = 0;
+  std::string refusal;  // set for a file the editor does not read (a FIFO): the one finding
 };
 
 // The loaded DataBuffer made ready as the editor's start-up makes it: a UTF-8 text converted
