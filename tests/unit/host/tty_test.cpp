@@ -173,7 +173,7 @@ TEST_F(TtyPictureTest, PainterSendsOnlyWhatChanged) {
 // Terminal bytes as the backend reads them: through the filter into libtermkey, the input then
 // quiet (a lone ESC is the ESC key).
 struct Keys {
-  Keys() : termkey(OpenTermKey(-1, "xterm-256color")) {}
+  Keys() : termkey(OpenTermKey("xterm-256color")) {}
   ~Keys() {
     if (termkey) termkey_destroy(termkey);
   }
@@ -221,6 +221,7 @@ TEST(TtyKeys, TerminalKeysBecomeTheKeysOfTheMapping) {
       {"\x1bOq", 0x4A31, 0},             {"\x1bOp", 0x4E30, 0},           {"\x1bOk", 0x492B, 0},  // keypad 1, 0, +
       {"\x1bOM", keys::kReturn, 0},
       {"\x1bq", 0x1071, kGrphFlag},      {"\xef\xbd\xb1", 0x03B1, 0},  // half-width A: the kana of key 3
+      {"\x1bO", 0x184F, kGrphFlag},      // ALT+O (SHIFT+ALT+o in most terminals)
   };
   for (const auto& c : cases) {
     const std::vector<TtyInput> inputs = keys.Read(c.bytes);
@@ -273,12 +274,28 @@ TEST(TtyKeys, FilterHandsOnWholeSequencesOnly) {
       {"\x1b", "\x1b[27u"},                             // a lone ESC
       {"\xe3\x81\x82", "\xe3\x81\x82"},                 // a whole UTF-8 character
       {"\xe3\x81[A", "[A"},                            // a cut one goes, and joins nothing
-      {"\x1b\x9f[A", "\x1b[A"},                        // a C1 byte drops out before anything sees it
+      {"\x1b\x9f[A", ""},                              // ESC before an 8-bit APC: the string's
       {"\x1b[1;2\x01A", ""},                            // a control byte inside a sequence
       {"\x1b[?Z" "\x1b[?1;2c" "\x1b[>0;1c", ""},           // private markers: replies never asked for
       {"\x1b[~" "\x1b[;5~" "\x1b[1:2~" "\x1b[123456~" "\x1b[u", ""},  // forms libtermkey misreads
       {"\x1b[<0;1M" "\x1b[1;2;3A" "\x1b[9x", ""},         // a short mouse report, too many fields, no key
+      {"\x1b[27~" "\x1b[027;5~" "\x1b[27;5;97~", ""},       // modifyOtherKeys: libtermkey reads past its fields
       {"\x1b[200~" "\x1b[15;2~" "\x1b[97;5u", "\x1b[200~\x1b[15;2~\x1b[97;5u"},
+      // Control strings by every introducer and terminator go whole.
+      {"\x9d" "0;q\x9c" "a", "a"},  {"\xc2\x9d" "0;q\xc2\x9c" "a", "a"},  {"\xc2\x90" "q\x1b\\" "a", "a"},
+      {"\x1b_q\x07" "\x1b^q\x07" "\x1bXq\x07" "\x9fq\x07" "\x9eq\x07" "\x98q\x07" "a", "a"},
+      {"\x1b]0;\xe3\x81\x9c\x07" "a", "a"},             // a title in UTF-8 with a 0x9C inside a character
+      {"\x1b]0;q\x18" "a", "a"},  {"\x1bPq\x1a" "a", "a"},  // CAN and SUB cancel a string
+      {"\x1b]0;q\x1b[A", "\x1b[A"},                     // ESC ends one and starts a sequence
+      {"\x1b]0;q\x1b\x9c" "a", "a"},                      // ESC before an 8-bit ST is the ST's
+      {"\xc2\x9b" "99;99X" "a", "a"},  {"\xc2\x9b" "1;2D", "\x1b[1;2D"},  // a CSI in UTF-8
+      {"\x8fP", "\x1bOP"},                                // an 8-bit SS3
+      {"\x1bO\xff" "a", "a"},  {"\x1bO\x01" "a", "a"},  {"\x1bO2P" "a", "a"},  // broken SS3s
+      {"\x1bO", "\x1b[79;3u"},                           // ALT+O: ESC O alone
+      {"\x1b[1\x1b[A", "\x1b[A"},  {"\x1b[1\x18" "a", "a"},  // ESC or CAN inside a sequence
+      {"\xc0\xaf" "\xe0\x80\xaf" "\xed\xa0\x80" "\xf4\x90\x80\x80" "\xf5" "a", "a"},  // not UTF-8
+      {"\x1b\xff" "a", "a"},                               // ESC with a bad byte goes with it
+      {"\x1b\xe6\x97\xa5", "\x1b\xe6\x97\xa5"},          // ALT with a character
   };
   for (const auto& c : cases) {
     TermInputFilter filter;
@@ -286,6 +303,36 @@ TEST(TtyKeys, FilterHandsOnWholeSequencesOnly) {
     filter.Filter(c.bytes, std::strlen(c.bytes), out);
     filter.Flush(out);
     EXPECT_EQ(out, c.passed) << ::testing::PrintToString(std::string(c.bytes));
+  }
+}
+
+// A control string of any length goes whole, also when it comes in many reads with pauses
+// between; one whose end never comes ends at the long quiet, and keys go on from there.
+TEST(TtyKeys, ControlStringsAreDroppedWholeAcrossReads) {
+  for (const std::string introducer : {"\x1b]0;", "\x1bP", "\x9d", "\xc2\x90"}) {
+    TermInputFilter filter;
+    std::string out;
+    const std::string body(5000, 'q');
+    filter.Filter(introducer.data(), introducer.size(), out);
+    for (size_t at = 0; at < body.size(); at += 100) {
+      filter.Filter(body.data() + at, 100, out);
+      filter.Pause(out);
+    }
+    filter.Filter("\x1b", 1, out);
+    filter.Pause(out);  // ESC of ESC \, its backslash in the next read
+    filter.Filter("\\a", 2, out);
+    filter.Flush(out);
+    EXPECT_EQ(out, "a") << ::testing::PrintToString(introducer);
+    EXPECT_FALSE(filter.InString());
+
+    out.clear();
+    filter.Filter(introducer.data(), introducer.size(), out);
+    filter.Filter("qqq", 3, out);
+    filter.Pause(out);
+    EXPECT_TRUE(filter.InString());
+    filter.Flush(out);
+    filter.Filter("b", 1, out);
+    EXPECT_EQ(out, "b") << "the string never ended: keys go on after the long quiet";
   }
 }
 
