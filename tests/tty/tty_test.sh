@@ -274,6 +274,28 @@ case_suspend() {
   check_restored
 }
 
+# The changes the painter sends bring the terminal to the same picture, colours included, as a
+# screen drawn whole: a page turned and back, the cursor bar moved down and back, against the
+# same state reached directly.
+case_repaint() {
+  local way
+  for way in long short; do
+    start 80 25 --backend=tty
+    wait_for "Ver 1.11" || return
+    if [ $way = long ]; then
+      send Right Left Down Down Down Up Up
+    else
+      send Down
+    fi
+    sleep 0.4
+    tmx capture-pane -e -p -t qxm | grep -v "Time:" | perl "$HERE/looks.pl" > "$TMP/$way.txt"
+    send q
+    wait_exit 0
+    tmx kill-server
+  done
+  diff "$TMP/short.txt" "$TMP/long.txt" >&2 || fail "the screen after the moves differs from the screen drawn at once"
+}
+
 # A page closed is drawn whole at once, the clock boxes under it too (the screen draws them on
 # its polls).
 case_clock() {

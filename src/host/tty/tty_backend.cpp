@@ -360,15 +360,19 @@ class TtyBackend final : public Backend {
     if (painted && quickTurns_ < kQuickTurns) ++quickTurns_;
     else quickTurns_ = painted ? kQuickTurns + 1 : 0;
     const CursorState cursor{visible, Screen.cursorCol, Screen.cursorRow, Screen.cursorUnderline};
-    if (painted || !(cursor == cursor_)) {
+    // Only what changed of it: painting moves the terminal's cursor, not its shape or whether
+    // it shows.
+    if (painted || !cursorKnown_ || !(cursor == cursor_)) {
       if (visible) {
         out += "\x1b[" + std::to_string(cursor.row) + ";" + std::to_string(cursor.col) + "H";
-        out += cursor.underline ? "\x1b[3 q" : "\x1b[1 q";
-        out += "\x1b[?25h";
-      } else {
+        if (!cursorKnown_ || !cursor_.visible || cursor.underline != cursor_.underline)
+          out += cursor.underline ? "\x1b[3 q" : "\x1b[1 q";
+        if (!cursorKnown_ || !cursor_.visible) out += "\x1b[?25h";
+      } else if (!cursorKnown_ || cursor_.visible) {
         out += "\x1b[?25l";
       }
       cursor_ = cursor;
+      cursorKnown_ = true;
     }
     Send(out);
   }
@@ -395,11 +399,11 @@ class TtyBackend final : public Backend {
                            "; make it at least 80 x 25";
       if (static_cast<int>(notice.size()) > columns) notice.resize(static_cast<size_t>(columns));
       out += notice + "\x1b[?25l";
-      cursor_ = {};
+      cursorKnown_ = false;
     } else {
       painter_.Invalidate();
       built_ = false;
-      cursor_ = {};
+      cursorKnown_ = false;
     }
     Send(out);
   }
@@ -599,6 +603,7 @@ class TtyBackend final : public Backend {
   uint64_t builtVersion_ = 0;
   bool builtGlyphs_ = true;
   CursorState cursor_;
+  bool cursorKnown_ = false;  // cursor_ is what the terminal shows
   int columns_ = 0, rows_ = 0;
   bool small_ = false;
   int quickTurns_ = 0;  // polls in a row that followed a changed frame

@@ -5,6 +5,8 @@
 #include <cstring>
 #include <memory>
 #include <random>
+#include <sstream>
+#include <vector>
 #include <string>
 
 #include "store/sjis.h"
@@ -166,6 +168,161 @@ TEST_F(TtyPictureTest, PainterSendsOnlyWhatChanged) {
   cube.Paint(*picture_, indexed);
   EXPECT_NE(indexed.find("38;5;196"), std::string::npos) << "red as the nearest of 256";
   EXPECT_EQ(indexed.find("38;2;"), std::string::npos);
+}
+
+// A terminal as far as the painter uses one: the cursor moves (CUP, CUF), SGR colours and
+// underline, erases (EL to the end of the line, ECH), and characters one or two columns wide
+// (the ambiguous "○" as `unsureWidth` columns).
+class FakeTerminal {
+ public:
+  struct Cell {
+    std::string text = "?";
+    long fg = -1, bg = -1;
+    bool underline = false;
+  };
+  explicit FakeTerminal(int unsureWidth) : unsureWidth_(unsureWidth) {}
+  void Apply(const std::string& bytes) {
+    for (size_t i = 0; i < bytes.size();) {
+      if (bytes[i] == '\x1b') {
+        ASSERT_EQ(bytes[i + 1], '[') << ::testing::PrintToString(bytes.substr(i, 12));
+        size_t end = i + 2;
+        while (end < bytes.size() && !(bytes[end] >= 0x40 && bytes[end] <= 0x7E)) ++end;
+        Control(bytes.substr(i + 2, end - i - 2), bytes[end]);
+        i = end + 1;
+        continue;
+      }
+      const unsigned char lead = static_cast<unsigned char>(bytes[i]);
+      const size_t length = lead < 0x80 ? 1 : lead >= 0xF0 ? 4 : lead >= 0xE0 ? 3 : 2;
+      Put(bytes.substr(i, length));
+      i += length;
+    }
+  }
+  const Cell& At(int row, int col) const { return cells_[row][col]; }
+
+ private:
+  // A cell erased; erasing half of a wide character erases the other half too.
+  void Blank(int col, long bg) {
+    if (col < 0 || col >= kTextColumns) return;
+    const bool rightHalf = cells_[row_][col].text.empty();
+    const bool leftHalf = col + 1 < kTextColumns && cells_[row_][col + 1].text.empty();
+    cells_[row_][col] = Cell{" ", pen_.fg, bg, false};
+    if (rightHalf) Blank(col - 1, bg);
+    if (leftHalf) Blank(col + 1, bg);
+  }
+  void Put(const std::string& text) {
+    const int width = text == U(u8"○") ? unsureWidth_ : static_cast<unsigned char>(text[0]) >= 0xE3 ? 2 : 1;
+    ASSERT_LE(col_ + width, kTextColumns) << "written past the right margin";
+    // Writing over half of a wide character blanks its other half, as terminals do.
+    for (int c = col_; c < col_ + width; ++c) Blank(c, pen_.bg);
+    cells_[row_][col_] = Cell{text, pen_.fg, pen_.bg, pen_.underline};
+    if (width == 2) cells_[row_][col_ + 1] = Cell{"", pen_.fg, pen_.bg, pen_.underline};
+    col_ = std::min(col_ + width, kTextColumns - 1);
+  }
+  void Control(const std::string& parameters, char final) {
+    std::vector<long> n;
+    std::stringstream stream(parameters);
+    for (std::string field; std::getline(stream, field, ';');) n.push_back(field.empty() ? 0 : std::stol(field));
+    switch (final) {
+      case 'H':
+        row_ = static_cast<int>(n.at(0)) - 1;
+        col_ = static_cast<int>(n.at(1)) - 1;
+        return;
+      case 'C':
+        col_ = std::min<int>(col_ + static_cast<int>(n.empty() ? 1 : n[0]), kTextColumns - 1);
+        return;
+      case 'K':
+        for (int c = col_; c < kTextColumns; ++c) Blank(c, pen_.bg);
+        return;
+      case 'X':
+        for (int c = col_; c < col_ + n.at(0) && c < kTextColumns; ++c) Blank(c, pen_.bg);
+        return;
+      case 'm':
+        for (size_t i = 0; i < n.size(); ++i) {
+          if (n[i] == 0) pen_ = Cell{};
+          else if (n[i] == 4) pen_.underline = true;
+          else if (n[i] == 24) pen_.underline = false;
+          else if (n[i] == 38 || n[i] == 48) {
+            long value = n.at(i + 1) == 5 ? n.at(i + 2) : n.at(i + 2) << 16 | n.at(i + 3) << 8 | n.at(i + 4);
+            i += n[i + 1] == 5 ? 2 : 4;
+            (n[i - (n[i - 1] == 5 ? 2 : 4)] == 38 ? pen_.fg : pen_.bg) = value;
+          }
+        }
+        return;
+      default:
+        FAIL() << "an unexpected sequence: " << parameters << final;
+    }
+  }
+  int unsureWidth_;
+  Cell cells_[kTextRows][kTextColumns];
+  int row_ = 0, col_ = 0;
+  Cell pen_;
+};
+
+// Pictures in random order and the painter's bytes through a terminal: the terminal shows each
+// picture cell for cell (a blank's foreground aside), in 24-bit and 256 colours, whichever width
+// the terminal gives the ambiguous characters.
+TEST_F(TtyPictureTest, PainterBringsTheTerminalToEachPicture) {
+  std::mt19937 random(17);
+  const uint8_t attributes[] = {0xE1, 0x41, 0x81, 0xE5, 0xE9, 0x21};
+  for (const bool trueColour : {true, false}) {
+    for (const int unsureWidth : {1, 2}) {
+      TermPainter painter(trueColour);
+      FakeTerminal terminal(unsureWidth);
+      for (int round = 0; round < 60; ++round) {
+        // Runs of one attribute: of blanks, or of letters, kanji and ambiguous kanji with blanks.
+        for (int index = 0; index < kTextRows * kTextColumns;) {
+          const uint8_t attr = attributes[random() % std::size(attributes)];
+          const bool blanks = random() % 2;
+          for (int n = static_cast<int>(random() % 20); n >= 0 && index < kTextRows * kTextColumns; --n, ++index) {
+            const int kind = blanks ? 0 : static_cast<int>(random() % 8);
+            model_->text[index] = TextCell{static_cast<uint16_t>(kind < 4 ? ' ' : 'a' + kind), attr};
+            if (kind >= 6 && index % kTextColumns < kTextColumns - 1) {
+              PutKanji(index % kTextColumns + 1, index / kTextColumns + 1, kind == 6 ? "日" : "○");
+              model_->text[index].attr = model_->text[index + 1].attr = attr;
+              ++index;
+            }
+          }
+        }
+        // Rounds that change a little, as a key does (a bar of reverse cells moves, a few cells
+        // change), between rounds that change much.
+        for (int step = 0; step < (round % 2 ? 6 : 1); ++step) {
+          if (step > 0) {
+            const int row = static_cast<int>(random() % kTextRows), from = static_cast<int>(random() % 60);
+            const int to = from + 10 + static_cast<int>(random() % 20);
+            for (int col = from; col < to; ++col) model_->text[row * kTextColumns + col].attr ^= 0x04;
+            model_->text[random() % (kTextRows * kTextColumns)].attr ^= 0x04;
+          }
+        Build();
+        std::string out;
+        painter.Paint(*picture_, out);
+        terminal.Apply(out);
+        for (int row = 0; row < kTextRows; ++row) {
+          for (int col = 0; col < kTextColumns; ++col) {
+            const TermCell& want = picture_->cells[row * kTextColumns + col];
+            const FakeTerminal::Cell& got = terminal.At(row, col);
+            const long bg = trueColour ? static_cast<long>(want.bg) : Nearest256Colour(want.bg);
+            const long fg = trueColour ? static_cast<long>(want.fg) : Nearest256Colour(want.fg);
+            const std::string where = std::string(trueColour ? "24-bit" : "256") + ", ambiguous width " +
+                                      std::to_string(unsureWidth) + ", round " + std::to_string(round) + " row " + std::to_string(row + 1) +
+                                      " column " + std::to_string(col + 1);
+            if (want.width == CellWidth::kCovered) {
+              const bool twoWide =
+                  unsureWidth == 2 || picture_->cells[row * kTextColumns + col - 1].width == CellWidth::kWide;
+              EXPECT_EQ(got.text, twoWide ? "" : " ") << where;
+              continue;
+            }
+            ASSERT_EQ(got.text, want.text) << where;
+            EXPECT_EQ(got.bg, bg) << where;
+            EXPECT_EQ(got.underline, want.underline) << where;
+            if (got.text != " ") {
+              EXPECT_EQ(got.fg, fg) << where;
+            }
+          }
+        }
+        }
+      }
+    }
+  }
 }
 
 // ---- input ----------------------------------------------------------------------------------
