@@ -52,6 +52,19 @@ bool SurelyWide(unsigned cp) {
          (cp >= 0xFF00 && cp <= 0xFF60) || (cp >= 0xFFE0 && cp <= 0xFFE6);
 }
 
+// The full-width form of a double-byte symbol that the JIS mapping gives as a character of
+// ambiguous or narrow width, where Unicode has one: the forms the Windows code page gives them
+// (minus, cent, pound, not), which every terminal draws two columns wide. 0 for the others.
+unsigned FullWidthForm(unsigned cp) {
+  switch (cp) {
+    case 0x2212: return 0xFF0D;  // − as －
+    case 0x00A2: return 0xFFE0;  // ¢
+    case 0x00A3: return 0xFFE1;  // £
+    case 0x00AC: return 0xFFE2;  // ¬
+    default: return 0;
+  }
+}
+
 // The PC-98 graphic symbols of the ANK set, as the font shows them (0 where a terminal has no
 // one-column form: the single-cell kanji of F1-F7).
 unsigned GraphicSymbol(int code) {
@@ -150,9 +163,14 @@ std::string TermCellText(const ScreenModel& model, int index, CellWidth& width) 
   if (!rightHalfAfter || j1 < 0x21 || j1 > 0x7E || j2 < 0x21 || j2 > 0x7E) return "?";
   const int lead = ((j1 + 1) >> 1) + (j1 <= 0x5E ? 0x70 : 0xB0);
   const int second = (j1 & 1) ? j2 + (j2 <= 0x5F ? 0x1F : 0x20) : j2 + 0x7E;
-  const std::string utf8 = SjisCharToUtf8(static_cast<unsigned char>(lead), static_cast<unsigned char>(second));
+  std::string utf8 = SjisCharToUtf8(static_cast<unsigned char>(lead), static_cast<unsigned char>(second));
   if (utf8.empty()) return "?";
-  width = SurelyWide(FirstCodePoint(utf8)) ? CellWidth::kWide : CellWidth::kWideUnsure;
+  unsigned cp = FirstCodePoint(utf8);
+  if (const unsigned full = FullWidthForm(cp)) {
+    cp = full;
+    utf8 = Utf8Of(full);
+  }
+  width = SurelyWide(cp) ? CellWidth::kWide : CellWidth::kWideUnsure;
   return utf8;
 }
 

@@ -59,6 +59,11 @@ TEST_F(TtyPictureTest, CellsShowTheirCharactersInTheWidthsTerminalsGiveThem) {
   PutKanji(11, 1, "本");
   Cell(12, 1).code = 'x';  // the right half overwritten: half a character is left
   Cell(20, 1).code = 0x8000 | Cell(5, 1).code;  // a right half alone
+  // Symbols of ambiguous width with a full-width form take it, as the Windows code page gives it.
+  PutKanji(30, 1, "−");
+  PutKanji(32, 1, "¢");
+  PutKanji(34, 1, "£");
+  PutKanji(36, 1, "¬");
   Build();
   const struct {
     int col;
@@ -68,11 +73,19 @@ TEST_F(TtyPictureTest, CellsShowTheirCharactersInTheWidthsTerminalsGiveThem) {
       {1, "A", CellWidth::kNarrow},        {2, "ｱ", CellWidth::kNarrow},     {3, "│", CellWidth::kUnsure},
       {5, "日", CellWidth::kWide},          {6, "", CellWidth::kCovered},    {8, "○", CellWidth::kWideUnsure},
       {9, "", CellWidth::kCovered},        {11, "?", CellWidth::kNarrow},   {12, "x", CellWidth::kNarrow},
-      {20, "?", CellWidth::kNarrow},       {30, " ", CellWidth::kNarrow},
+      {20, "?", CellWidth::kNarrow},       {40, " ", CellWidth::kNarrow},
   };
   for (const auto& c : cases) {
     EXPECT_EQ(Shown(c.col, 1).text, SjisToUtf8(c.text)) << "column " << c.col;
     EXPECT_EQ(Shown(c.col, 1).width, c.width) << "column " << c.col;
+  }
+  const struct {
+    int col;
+    const char8_t* utf8;
+  } fullWidth[] = {{30, u8"\uFF0D"}, {32, u8"\uFFE0"}, {34, u8"\uFFE1"}, {36, u8"\uFFE2"}};
+  for (const auto& c : fullWidth) {
+    EXPECT_EQ(Shown(c.col, 1).text, U(c.utf8)) << "column " << c.col;
+    EXPECT_EQ(Shown(c.col, 1).width, CellWidth::kWide) << "column " << c.col;
   }
 }
 
