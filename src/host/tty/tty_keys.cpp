@@ -282,9 +282,18 @@ void TermInputFilter::Read(Unit unit, unsigned char code, std::string& out) {
     // An ESC just before a C1 control is dropped: the control stands for it.
     if (state_ == kEscape) state_ = kText;
     if (state_ == kStringEscape) state_ = kString;
-    Read(Unit::kAscii, kEsc, out);
-    Read(Unit::kAscii, static_cast<unsigned char>(code - 0x40), out);
-    return;
+    switch (code) {
+      case 0x8F: case 0x90: case 0x98: case 0x9B: case 0x9C: case 0x9D: case 0x9E: case 0x9F:
+        // SS3, the string introducers, CSI and ST: as their 7-bit forms.
+        Read(Unit::kAscii, kEsc, out);
+        Read(Unit::kAscii, static_cast<unsigned char>(code - 0x40), out);
+        return;
+      default:
+        // Any other C1 control ends what is in progress and means nothing (never ALT with a key).
+        held_.clear();
+        state_ = kText;
+        return;
+    }
   }
   const bool ascii = unit == Unit::kAscii;
   // CAN and SUB cancel a sequence or string, and are dropped with it.
@@ -404,8 +413,10 @@ void TermInputFilter::Escaped(Unit unit, unsigned char code, std::string& out) {
 void TermInputFilter::Pause(std::string& out) {
   skip_ = 0;
   if (continuation_ > 0) {
+    // A character cut short: what comes of it after the pause is invalid too.
     character_.clear();
     continuation_ = 0;
+    badRun_ = true;
     Read(Unit::kInvalid, 0, out);
   }
   if (state_ == kEscape) out += kLoneEscape;
