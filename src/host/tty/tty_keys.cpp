@@ -283,8 +283,13 @@ void TermInputFilter::Read(Unit unit, unsigned char code, std::string& out) {
     if (state_ == kEscape) state_ = kText;
     if (state_ == kStringEscape) state_ = kString;
     switch (code) {
-      case 0x8F: case 0x90: case 0x98: case 0x9B: case 0x9C: case 0x9D: case 0x9E: case 0x9F:
-        // SS3, the string introducers, CSI and ST: as their 7-bit forms.
+      case 0x9C:
+        // ST ends a string; anywhere else it ends what is in progress, as the others below do.
+        held_.clear();
+        state_ = kText;
+        return;
+      case 0x8F: case 0x90: case 0x98: case 0x9B: case 0x9D: case 0x9E: case 0x9F:
+        // SS3, the string introducers and CSI: as their 7-bit forms.
         Read(Unit::kAscii, kEsc, out);
         Read(Unit::kAscii, static_cast<unsigned char>(code - 0x40), out);
         return;

@@ -461,6 +461,7 @@ TEST(TtyKeys, FilterHandsOnWholeSequencesOnly) {
       {"\xc2\x9b" "99;99X" "a", "a"},  {"\xc2\x9b" "1;2D", "\x1b[1;2D"},  // a CSI in UTF-8
       {"\x8fP", "\x1bOP"},                                // an 8-bit SS3
       {"\x85" "a\xc2\x8e" "b\x1b[1\x84" "c\x1b]0;q\x9a" "d", "abcd"},  // other C1s: nothing, and they end what was begun
+      {"\x9c" "a\x1b[1\xc2\x9c" "b", "ab"},                // so does an ST outside a string (never ALT+\)
       {"\x1bO\xff" "a", "a"},  {"\x1bO\x01" "a", "a"},  {"\x1bO2P" "a", "a"},  // broken SS3s
       {"\x1bO", "\x1b[79;3u"},                           // ALT+O: ESC O alone
       {"\x1b[1\x1b[A", "\x1b[A"},  {"\x1b[1\x18" "a", "a"},  // ESC or CAN inside a sequence
