@@ -418,10 +418,9 @@ void TermInputFilter::Escaped(Unit unit, unsigned char code, std::string& out) {
 void TermInputFilter::Pause(std::string& out) {
   skip_ = 0;
   if (continuation_ > 0) {
-    // A character cut short: what comes of it after the pause is invalid too.
+    // A character cut short is invalid; what comes after the pause is read afresh.
     character_.clear();
     continuation_ = 0;
-    badRun_ = true;
     Read(Unit::kInvalid, 0, out);
   }
   if (state_ == kEscape) out += kLoneEscape;
