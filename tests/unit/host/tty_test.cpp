@@ -493,8 +493,12 @@ TEST(TtyKeys, ControlStringsAreDroppedWholeAcrossReads) {
     filter.Filter("\x1b", 1, out);
     filter.Pause(out);  // ESC of ESC \, its backslash in the next read
     filter.Filter("\\a", 2, out);
+    filter.Filter(introducer.data(), introducer.size(), out);
+    filter.Filter("q\xc2", 2, out);
+    filter.Pause(out);  // and an ST in UTF-8 cut in two
+    filter.Filter("\x9c" "b", 2, out);
     filter.Flush(out);
-    EXPECT_EQ(out, "a") << ::testing::PrintToString(introducer);
+    EXPECT_EQ(out, "ab") << ::testing::PrintToString(introducer);
     EXPECT_FALSE(filter.InString());
 
     out.clear();
