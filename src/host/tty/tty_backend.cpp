@@ -336,7 +336,7 @@ class TtyBackend final : public Backend {
       mouseReporting_ = wantMouse;
     }
     if (small_) {
-      quickTurns_ = 0;
+      changedFrames_ = 0;
       Send(out);
       return;
     }
@@ -357,8 +357,7 @@ class TtyBackend final : public Backend {
     // A screen draws some of itself (its clock boxes) on its polls: after a frame that changed
     // what the terminal shows, the next polls come at once (as the window's do, with the key's
     // release), so that a page just closed is whole before the wait.
-    if (painted && quickTurns_ < kQuickTurns) ++quickTurns_;
-    else quickTurns_ = painted ? kQuickTurns + 1 : 0;
+    changedFrames_ = painted ? std::min(changedFrames_ + 1, kQuickTurns + 1) : 0;
     const CursorState cursor{visible, Screen.cursorCol, Screen.cursorRow, Screen.cursorUnderline};
     // Only what changed of it: painting moves the terminal's cursor, not its shape or whether
     // it shows.
@@ -416,7 +415,7 @@ class TtyBackend final : public Backend {
     if (picture_->anyBlink && !small_) wake = std::min(wake, NextPhaseChange(now) + 1);
     if (escapePending_ || filter_.Holding()) wake = std::min(wake, lastInput_ + kEscapeWaitMs);
     if (filter_.InString()) wake = std::min(wake, lastInput_ + kStringQuietMs);
-    if (!toPush_.empty() || pointer_.Holding() || (quickTurns_ > 0 && quickTurns_ <= kQuickTurns)) wake = now;
+    if (!toPush_.empty() || pointer_.Holding() || (changedFrames_ > 0 && changedFrames_ <= kQuickTurns)) wake = now;
     if (pasting_) wake = std::min(wake, lastInput_ + kPasteQuietMs);
     const int timeout = static_cast<int>(std::clamp<int64_t>(wake - now, 0, 1000));
     pollfd fds[2] = {{Term.in, POLLIN, 0}, {Term.wakeRead, POLLIN, 0}};
@@ -606,7 +605,7 @@ class TtyBackend final : public Backend {
   bool cursorKnown_ = false;  // cursor_ is what the terminal shows
   int columns_ = 0, rows_ = 0;
   bool small_ = false;
-  int quickTurns_ = 0;  // polls in a row that followed a changed frame
+  int changedFrames_ = 0;  // frames in a row that changed the picture (to one past kQuickTurns)
   bool mouseReporting_ = false;
   bool mouseActive_ = false;
   bool textInput_ = false;
