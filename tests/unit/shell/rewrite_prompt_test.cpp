@@ -153,9 +153,16 @@ TEST_F(RewritePrompt, FailedSaveShowsItsMessageAndKeepsTheEdits) {
   const std::string message = WriteBack(ShellState.dataHostPath, ShellState.bakHostPath, false).message;
   ASSERT_FALSE(message.empty());
 
-  EXPECT_EQ(Run({0x1559, 0x3420}), 0);  // Y, then any key to close the message
+  std::vector<std::string> shown;  // row 9 while a message waits, which a key then closes
+  keys.whenWaiting = [&] {
+    shown.push_back(ScreenRow(9));
+    PostKey(0x3420);
+  };
+  EXPECT_EQ(Run({0x1559}), 0);  // Y
+  keys.whenWaiting = nullptr;
   EXPECT_EQ(PendingKeyCount(), 0);
-  EXPECT_NE(ScreenRow(9).find(SjisToUtf8(message)), std::string::npos) << ScreenRow(9);
+  ASSERT_EQ(shown.size(), 1u);
+  EXPECT_NE(shown[0].find(SjisToUtf8(message)), std::string::npos) << shown[0];
   EXPECT_EQ(ReadAll(dir / "QXMENU.DAT"), kOldText);
   EXPECT_EQ(DataText(), kNewText);
   for (const auto& entry : fs::directory_iterator(dir))
@@ -184,14 +191,18 @@ TEST_F(RewritePrompt, SaveWithoutItsBakSaysWhatTheDiskHolds) {
   };
   SetNamePid(99999999);
   SetFileOps(failing);
+  std::vector<std::string> shown;  // row 9 while each message waits, which a key then closes
+  keys.whenWaiting = [&] {
+    shown.push_back(ScreenRow(9));
+    PostKey(0x3420);
+  };
   PostKey(0x1559);  // Y
-  PostKey(0x3420);  // closes the first message
-  PostKey(0x3420);  // and the second
   EXPECT_EQ(ConfirmRewrite(), 1);
   SetNamePid(0);
+  keys.whenWaiting = nullptr;
   EXPECT_EQ(PendingKeyCount(), 0);
-  EXPECT_NE(ScreenRow(9).find(SjisToUtf8("前のデータ：QXMENU.BAK.~qxm99999999.")), std::string::npos)
-      << ScreenRow(9);
+  ASSERT_EQ(shown.size(), 2u);
+  EXPECT_NE(shown[1].find(SjisToUtf8("前のデータ：QXMENU.BAK.~qxm99999999.")), std::string::npos) << shown[1];
   EXPECT_EQ(ReadAll(dir / "QXMENU.DAT"), kNewText);
   ResetFileOps();
   // The next start makes the previous text the BAK.
@@ -436,9 +447,16 @@ TEST_F(BatchRewrite, AKillAtAnyCallIsFinishedOrUndoneByTheNextStart) {
 // nothing is written, so the batch files never get ahead of the data file.
 TEST_F(BatchRewrite, ReadOnlyDataFileIsSaidBeforeTheBatchQuestion) {
   fs::permissions(dir / "QXMENU.DAT", fs::perms(0444));
-  EXPECT_EQ(Run({0x1559, 0x3420}), 0);  // Y, then a key for the message
-  EXPECT_NE(ScreenRow(9).find(SjisToUtf8("データファイルが書き込み禁止です！")), std::string::npos) << ScreenRow(9);
-  EXPECT_EQ(ScreenRow(12).find(SjisToUtf8("バッチファイルを書き換えますか")), std::string::npos);
+  std::vector<std::string> shown;  // rows 9 and 12 while the message waits, which a key then closes
+  keys.whenWaiting = [&] {
+    shown.push_back(ScreenRow(9) + "|" + ScreenRow(12));
+    PostKey(0x3420);
+  };
+  EXPECT_EQ(Run({0x1559}), 0);
+  keys.whenWaiting = nullptr;
+  ASSERT_EQ(shown.size(), 1u);
+  EXPECT_NE(shown[0].find(SjisToUtf8("データファイルが書き込み禁止です！")), std::string::npos) << shown[0];
+  EXPECT_EQ(shown[0].find(SjisToUtf8("バッチファイルを書き換えますか")), std::string::npos);
   EXPECT_EQ(ReadAll(dir / "MENU.BAT"), kOldCaller);
   EXPECT_EQ(FileOrNone("QXBASE.BAT"), "(none)");
   EXPECT_EQ(ReadAll(dir / "QXMENU.DAT"), kOldText);
