@@ -576,8 +576,9 @@ int PrepareInPlace(ImageDrive& drive, const std::vector<Change>& changes, Transa
                    ImageDrive::Prepared& prepared, bool& handled) {
   handled = false;
   const FileOps& ops = ActiveFileOps();
-  std::vector<std::string> paths;
-  for (const Change& change : changes) paths.push_back(change.imagePath);
+  std::vector<std::pair<std::string, bool>> paths;
+  for (const Change& change : changes)
+    paths.push_back({change.imagePath, drive.staged.at(change.imagePath).original.has_value()});
   FatScratch scratch;
   bool usable = false;
   int error = BuildFatScratch(ops, drive.imagePath, prepared.image.size, drive.layout.dataOffset + drive.volumeOffset,

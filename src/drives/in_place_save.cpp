@@ -106,7 +106,7 @@ std::vector<std::string> Components(const std::string& imagePath) {
 }  // namespace
 
 int BuildFatScratch(const FileOps& ops, const std::string& image, std::uint64_t imageSize, std::uint64_t volumeStart,
-                    const std::vector<std::string>& imagePaths, FatScratch& fat, bool& usable) {
+                    const std::vector<std::pair<std::string, bool>>& imagePaths, FatScratch& fat, bool& usable) {
   usable = false;
   fat = FatScratch{};
   fat.volumeStart = volumeStart;
@@ -178,7 +178,7 @@ int BuildFatScratch(const FileOps& ops, const std::string& image, std::uint64_t 
     for (const Entry& e : Entries(bytes))
       if (e.directory) pending.push_back({e, next.depth + 1});
   }
-  for (const std::string& imagePath : imagePaths) {
+  for (const auto& [imagePath, exists] : imagePaths) {
     const std::vector<std::string> parts = Components(imagePath);
     std::string bytes;
     if (parts.empty() || !readDirectory(nullptr, bytes)) return 0;
@@ -187,9 +187,10 @@ int BuildFatScratch(const FileOps& ops, const std::string& image, std::uint64_t 
       const auto found = std::find_if(entries.begin(), entries.end(),
                                       [&](const Entry& e) { return SameName(e.name, parts[i]); });
       if (found == entries.end()) {
-        // A file not there yet is made by mtools in a directory that is; a name this cannot
-        // find (a long name) leaves the whole copy to do it.
-        if (i + 1 < parts.size()) return 0;
+        // A file not there yet is made by mtools in a directory that is; a file that is there
+        // under a name this cannot find (a long name) leaves the whole copy to do it, since its
+        // clusters could not be followed.
+        if (i + 1 < parts.size() || exists) return 0;
         break;
       }
       if (i + 1 < parts.size()) {

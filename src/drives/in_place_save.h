@@ -6,6 +6,7 @@
 #pragma once
 #include <cstdint>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "store/file_ops.h"
@@ -25,11 +26,12 @@ struct FatScratch {
 };
 
 // Builds the scratch for a save of the files at the image paths ("QX/QXMENU.DAT", the image's
-// names; created: no such file yet). usable false (and nothing left) when the volume is not one
+// names), each marked whether it exists in the image (else the save creates it). usable false (and nothing left) when the volume is not one
 // this can be done for (FAT32, a name it cannot find, a damaged chain): the save then copies the
 // whole image. 0 or the errno of a failure.
 [[nodiscard]] int BuildFatScratch(const FileOps& ops, const std::string& image, std::uint64_t imageSize,
-                                  std::uint64_t volumeStart, const std::vector<std::string>& imagePaths,
+                                  std::uint64_t volumeStart,
+                                  const std::vector<std::pair<std::string, bool>>& imagePaths,
                                   FatScratch& scratch, bool& usable);
 
 // The bytes mtools changed in the scratch, as runs of the new bytes and of the image's old ones.

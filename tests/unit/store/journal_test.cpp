@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <filesystem>
 #include <map>
 #include <string>
@@ -169,6 +170,31 @@ TEST(Journal, KeepsEveryPathAndFindsDamage) {
     test::WriteHostFile(path, damaged);
     EXPECT_FALSE(ReadJournal(path, steps, pid)) << "byte " << at;
   }
+}
+
+// A patch file puts its runs in place; a damaged one writes nothing.
+TEST(PatchFile, WritesItsRunsAndRefusesDamage) {
+  test::ScratchDir dir;
+  const std::string target = (dir / "disk.img").string();
+  test::WriteHostFile(target, std::string(4096, '.'));
+  std::string patch;
+  ASSERT_EQ(WritePatchFile(HostFileOps(), target, {{10, "abc"}, {4000, std::string(96, 'z')}}, patch), 0);
+  ASSERT_EQ(ApplyPatchFile(HostFileOps(), patch, target), 0);
+  std::string expected(4096, '.');
+  expected.replace(10, 3, "abc");
+  expected.replace(4000, 96, std::string(96, 'z'));
+  EXPECT_EQ(test::ReadHostFile(target), expected);
+  const std::string bytes = test::ReadHostFile(patch);
+  for (size_t at = 0; at < bytes.size(); at += 5) {
+    std::string damaged = bytes;
+    damaged[at] ^= 0x40;
+    test::WriteHostFile(patch, damaged);
+    test::WriteHostFile(target, std::string(4096, '.'));
+    EXPECT_EQ(ApplyPatchFile(HostFileOps(), patch, target), EIO) << "byte " << at;
+    EXPECT_EQ(test::ReadHostFile(target), std::string(4096, '.'));
+  }
+  test::WriteHostFile(patch, bytes.substr(0, bytes.size() - 20));  // cut short
+  EXPECT_EQ(ApplyPatchFile(HostFileOps(), patch, target), EIO);
 }
 
 TEST(Fingerprint, SeesOtherBytesNotATouch) {
