@@ -16,6 +16,7 @@
 #include "shell/host_options.h"
 #include "shell/shell_state.h"
 #include "shell/startup.h"
+#include "store/journal.h"
 
 namespace fs = std::filesystem;
 
@@ -205,6 +206,8 @@ int QxmMain(int argc, char** argv) {
     return UsageError(disks.front() + " is a path, not an option: open it with --home=" + disks.front() +
                       " or check it with --check");
 
+  // The editor finishes what a killed save left in an image before it reads the image.
+  SetCleanBeforeOpening(true);
   error = SetUpDrives(options, argv0);
   if (!error.empty()) return HostError(error);
 

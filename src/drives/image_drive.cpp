@@ -456,6 +456,8 @@ std::shared_ptr<ImageDrive> OpenImageDrive(const std::string& given, std::string
   char resolved[PATH_MAX];
   if (::realpath(drive->file.c_str(), resolved) == nullptr) return refuse(std::strerror(errno));
   drive->imagePath = resolved;
+  // A save killed while it wrote into the image is finished before anything of it is read.
+  if (CleanBeforeOpening()) (void)CleanLeftovers({DirectoryOf(drive->imagePath)});
 
   MappedFile mapped;
   mapped.fd = ::open(drive->imagePath.c_str(), O_RDONLY | O_CLOEXEC);

@@ -99,7 +99,6 @@ std::string HostFolderOf(const std::string& path) {
   return slash == 0 ? "/" : path.substr(0, slash);
 }
 
-Leftovers earlierSave;
 
 // The folders of the files (a symlink's target's too), those on directory drives only.
 std::vector<std::string> HostFoldersOf(const std::vector<std::string>& paths) {
@@ -117,9 +116,6 @@ std::vector<std::string> HostFoldersOf(const std::vector<std::string>& paths) {
 // Finishes or removes what an earlier run left in the folders (a directory drive's, an image's).
 void CleanFolders(const std::vector<std::string>& paths) {
   const Leftovers found = CleanLeftovers(HostFoldersOf(paths));
-  earlierSave.finished += found.finished;
-  earlierSave.removed += found.removed;
-  earlierSave.kept += found.kept;
   // An image renamed into place is read afresh.
   if (found.finished > 0 && !ImageFiles().empty()) ReopenImageDrives();
 }
@@ -281,8 +277,10 @@ int RunEditor(const std::vector<std::string>& arguments) {
   InstallKeyCodes();
   DisableBreak();
   InitSettingsLabels();
-  // What a killed save left is finished or removed before any file is read.
-  earlierSave = Leftovers{};
+  // What a killed save left is finished or removed before any file is read (in an image, already
+  // when it was opened).
+  Leftovers cleaned = TakeLeftoversCleaned();
+  if (!CleanBeforeOpening()) cleaned = Leftovers{};
   CleanFolders(SaveFolderFiles());
   LoadDefinitions();
 
@@ -299,6 +297,9 @@ int RunEditor(const std::vector<std::string>& arguments) {
   const Utf8DataFile utf8Data = ConvertUtf8DataFile();
   ReadStartupSettings();
   CleanFolders(SaveFolderFiles());
+  const Leftovers later = TakeLeftoversCleaned();
+  const Leftovers earlierSave{cleaned.finished + later.finished, cleaned.removed + later.removed,
+                              cleaned.kept + later.kept, {}};
   if (earlierSave.kept > 0)
     startupNotices.push_back(kLeftoversKept);
   else if (earlierSave.finished > 0)

@@ -31,6 +31,8 @@ namespace qxm {
 namespace {
 
 long namePid = 0;
+bool cleanBeforeOpening = false;
+Leftovers cleanedSoFar;
 
 long NamePid() { return namePid != 0 ? namePid : static_cast<long>(::getpid()); }
 
@@ -629,8 +631,22 @@ Leftovers CleanLeftovers(const std::vector<std::string>& given, bool dryRun) {
       if (ops.remove(path) == 0) ++result.removed; else ++result.kept;
     }
   }
+  if (!dryRun) {
+    cleanedSoFar.finished += result.finished;
+    cleanedSoFar.removed += result.removed;
+    cleanedSoFar.kept += result.kept;
+  }
   return result;
 }
+
+Leftovers TakeLeftoversCleaned() {
+  const Leftovers taken = cleanedSoFar;
+  cleanedSoFar = Leftovers{};
+  return taken;
+}
+
+void SetCleanBeforeOpening(bool on) { cleanBeforeOpening = on; }
+bool CleanBeforeOpening() { return cleanBeforeOpening; }
 
 // ---- changed by another program -----------------------------------------------------------------
 

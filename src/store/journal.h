@@ -118,6 +118,13 @@ struct Leftovers {
 // second copy of a file still in place). Nothing else is touched. With dryRun nothing is
 // written: only found.
 Leftovers CleanLeftovers(const std::vector<std::string>& folders, bool dryRun = false);
+// What CleanLeftovers finished, removed and kept in this process since the last call (for the
+// start-up's one note).
+Leftovers TakeLeftoversCleaned();
+// Whether opening a disk image first finishes what a killed save left beside it, so that the
+// image is read whole (the editor; off by default, and for --check, which writes nothing).
+void SetCleanBeforeOpening(bool on);
+bool CleanBeforeOpening();
 
 // ---- changed by another program -----------------------------------------------------------------
 struct FileFingerprint {

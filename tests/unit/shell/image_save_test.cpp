@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "../../e2e/pc98_images.h"
+#include "drives/host_file.h"
 #include "machine/backend.h"
 #include "host/backends.h"
 #include "machine/keyboard.h"
@@ -173,7 +174,7 @@ TEST_F(ImageSave, AFailureOfAnyCallLeavesTheImageAsItWas) {
 }
 
 // The process killed at each call of a save in place into a hard disk's first partition, then
-// the next start: the volume holds the old files or the new ones, fsck-clean, and the header, the
+// the next start, which opens the image: the volume holds the old files or the new ones, fsck-clean, and the header, the
 // partition table and the second partition are byte for byte as they were.
 TEST_F(ImageSave, AKilledSaveInPlaceIsFinishedOrUndoneByTheNextStart) {
   const std::string first = pc98::PartitionVolume(dir, 8, {{"QXMENU.DAT", kOldText}, {"QXMENU.BAK", kOldBak}});
@@ -193,7 +194,15 @@ TEST_F(ImageSave, AKilledSaveInPlaceIsFinishedOrUndoneByTheNextStart) {
     SetNamePid(0);
     const bool killed = plan.calls >= n;
     ResetDrives();
-    (void)CleanLeftovers({image.parent_path().string()});
+    // The next start opens the image: what the killed save left beside it is finished first, so
+    // the drive reads the whole old or the whole new volume.
+    SetCleanBeforeOpening(true);
+    std::string error, opened;
+    ASSERT_TRUE(MountImage('A', image.string(), error)) << error;
+    SetCleanBeforeOpening(false);
+    ASSERT_TRUE(ReadHostFile(ResolveDosPath("A:\\QXMENU.DAT", false), opened));
+    ResetDrives();
+    EXPECT_TRUE(opened == kOldText || opened == kNewText) << opened;
     const std::string after = pc98::ReadFile(image);
     EXPECT_TRUE(AroundFirstPartition(after) == AroundFirstPartition(hardDisk));
     pc98::WriteFile(volume, FirstPartition(after));
