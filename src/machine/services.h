@@ -1,6 +1,7 @@
 // The clock, number formatting, DOS output, break handling and the DOS drive map.
 #pragma once
 #include <string>
+#include <vector>
 
 namespace qxm {
 
@@ -51,5 +52,10 @@ std::string DiskWriteRefusal(const std::string& hostPath);
 [[nodiscard]] bool SaveImageDrives(std::string& message);
 // After a failed write-back: the image drives' files back as their images hold them.
 void DiscardImageDriveChanges();
+// The note for the first screen when another process has a mounted image open (Shift-JIS, one
+// line); empty when none has.
+std::string DiskImagesInUseNote();
+// What reading the mounted images found damaged, one English line each.
+std::vector<std::string> DiskImageDamage();
 
 }  // namespace qxm

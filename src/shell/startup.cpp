@@ -46,6 +46,8 @@ int Fatal(const char* message) {
   char text[128];
   std::snprintf(text, sizeof text, "%s\n", message);
   DosPrint(text);
+  // A data file that cannot be read for a damaged file system in its image: the host says where.
+  for (const std::string& note : DiskImageDamage()) std::fprintf(stderr, "qxmcust: %s\n", note.c_str());
   return 255;
 }
 
@@ -208,6 +210,8 @@ int RunEditor(const std::vector<std::string>& arguments) {
   }
   Ui.mode = 0;
   DrawMainFrame();
+  // Another process that has an image open (an emulator) is named at once; nothing waits.
+  if (const std::string note = DiskImagesInUseNote(); !note.empty()) PutText(1, 25, note.c_str(), Ui.LiveColours[6], 0);
 
   int stop = 0;
   if (Ui.pointerStarted == 1) stop = RunSettingsScreenHook(MainScreen.item);
