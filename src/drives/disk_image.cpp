@@ -440,17 +440,20 @@ bool ParseFatBootSector(ByteSpan volume, FatVolume& fat, std::string& error) {
 
 namespace {
 
-// What an entry holds, for the list of partitions: its FAT file system, or why it has none.
+// What an entry holds: its FAT file system, or why it has none ("cannot be used: ...", "holds no
+// FAT file system: ...", said after the entry's name).
 bool EntryHoldsFat(ByteSpan disk, const Partition& p, FatVolume& fat, std::string& reason) {
   if (!p.problem.empty()) {
     reason = "cannot be used: it " + p.problem;
     return false;
   }
   if (p.offset >= disk.size()) {
-    reason = "past the end of the file (truncated?)";
+    reason = "starts past the end of the file, which holds " + Number(disk.size()) + " bytes of the disk (truncated?)";
     return false;
   }
-  return ReadFatBootSector(disk.subspan(p.offset), fat, reason);
+  if (ReadFatBootSector(disk.subspan(p.offset), fat, reason)) return true;
+  reason = "holds " + reason;
+  return false;
 }
 
 std::string PartitionList(ByteSpan disk, const std::vector<Partition>& partitions) {
@@ -518,8 +521,7 @@ bool ChooseVolume(ByteSpan disk, const ImageLayout& layout, int wanted, ChosenVo
   const std::string named = "partition #" + Number(pick->number);
   std::string reason;
   if (!EntryHoldsFat(disk, *pick, chosen.fat, reason)) {
-    error = named + (pick->problem.empty() ? " holds no FAT file system: " : " ") + reason + "; its partitions:" +
-            PartitionList(disk, partitions);
+    error = named + " " + reason + "; its partitions:" + PartitionList(disk, partitions);
     return false;
   }
   if (chosen.fat.size > pick->end - pick->offset) {
