@@ -753,6 +753,8 @@ int RunCheck(const std::vector<std::string>& arguments) {
   ApplyOptions(arguments);
   if (const char* failure = LoadDataFile()) {
     std::printf("%s\n", failure);
+    // Why, when a damaged file system in an image hides the data file.
+    for (const std::string& note : DiskImageDamage()) std::printf("%s\n", note.c_str());
     return 255;
   }
   ReadStartupSettings();
@@ -766,8 +768,12 @@ int RunCheck(const std::vector<std::string>& arguments) {
   const std::vector<CheckFinding> findings = CheckLoadedFiles(
       ReportName(ShellState.dataPath, ShellState.dataHostPath), definition.text, help.text, batch.text);
   for (const CheckFinding& finding : findings) std::fputs(FormatFinding(finding).c_str(), stdout);
+  // What reading the images found damaged: folders mtools cannot read, entries larger than their
+  // clusters (whose unused end the editor leaves out).
+  const std::vector<std::string> damage = DiskImageDamage();
+  for (const std::string& note : damage) std::printf("%s\n", note.c_str());
   std::fflush(stdout);
-  return findings.empty() ? 0 : 1;
+  return findings.empty() && damage.empty() ? 0 : 1;
 }
 
 }  // namespace qxm

@@ -170,39 +170,38 @@ std::string DosFormOf(const std::string& imagePath) {
 
 // Reads the names of one folder of the image (never its subfolders: a loop of folders elsewhere
 // in the tree cannot stop the drive). "mdir -b" names each entry with its path, a folder ending
-// in "/"; an empty folder makes some versions of the bare listing fail, which the plain listing
-// tells from a folder mtools cannot read. False when mtools cannot read it: the damage is kept,
-// and the folder stays as if empty; toolMissing is set when mtools is not installed.
+// in "/". When mtools fails on the folder, the damage is kept and the names it could read are
+// used; false when it read none (the folder then stays as if empty). An empty folder makes some
+// versions of the bare listing fail, which the plain listing tells from a folder mtools cannot
+// read. toolMissing is set when mtools is not installed.
 bool ListFolder(ImageDrive& drive, ImageEntry& folder, const std::string& imagePath, bool* toolMissing = nullptr) {
   folder.listed = true;
+  folder.children.clear();
   const std::string tool = imagePath.empty() ? "::/" : ToolPath(imagePath);
   std::string output, errors;
   const int listed = RunTool(drive, {"mdir", "-i", drive.Target(), "-b", "-a", tool}, output, errors);
-  if (listed == ENOENT && toolMissing != nullptr) *toolMissing = true;
-  if (listed != 0) {
-    std::string ignored;
-    if (listed == ENOENT || RunTool(drive, {"mdir", "-i", drive.Target(), "-a", tool}, ignored, errors) != 0) {
-      drive.damage[imagePath] = "the image's file system is damaged: mtools cannot read the folder " +
-                                DosFormOf(imagePath) + " (" + FirstLine(errors) + ")";
-      folder.children.clear();
-      return false;
-    }
-    output.clear();
+  if (listed == ENOENT) {
+    if (toolMissing != nullptr) *toolMissing = true;
+    return false;
   }
-  std::vector<ImageEntry> children;
+  const bool named = output.find("::/") != std::string::npos;
+  if (listed != 0) {
+    std::string ignored, plainErrors;
+    if (named || RunTool(drive, {"mdir", "-i", drive.Target(), "-a", tool}, ignored, plainErrors) != 0) {
+      drive.damage[imagePath] = std::string("the image's file system is damaged: mtools cannot read ") +
+                                (named ? "all of the folder " : "the folder ") + DosFormOf(imagePath) + " (" +
+                                FirstLine(errors) + ")";
+      if (!named) return false;
+    }
+  }
   std::istringstream lines(output);
   for (std::string line; std::getline(lines, line);) {
     if (line.rfind("::/", 0) != 0) continue;
     const bool directory = line.back() == '/';
     if (directory) line.pop_back();
     const std::string name = Utf8ToSjis(line.substr(line.find_last_of('/') + 1));
-    if (name.empty()) continue;
-    // A folder listed before keeps what was read of it.
-    ImageEntry* known = folder.Child(name);
-    children.push_back(known != nullptr && known->directory == directory ? std::move(*known)
-                                                                          : ImageEntry{name, directory, {}});
+    if (!name.empty() && folder.Child(name) == nullptr) folder.children.push_back(ImageEntry{name, directory, {}});
   }
-  folder.children = std::move(children);
   return true;
 }
 

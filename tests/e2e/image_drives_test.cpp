@@ -3,6 +3,8 @@
 // them is read back with mcopy and checked with fsck.fat; images it must refuse are refused before
 // anything is shown and are never written.
 #include <fcntl.h>
+#include <signal.h>
+#include <sys/prctl.h>
 #include <stdlib.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -571,6 +573,154 @@ TEST_F(ImageDrives, CheckReportsFilesInsideTheImage) {
   EXPECT_NE(run.out.find(qxm::SjisToUtf8(finding)), std::string::npos) << run.out;
   EXPECT_EQ(pc98::ReadFile(image), floppy);
   EXPECT_TRUE(Strays(image).empty());
+}
+
+
+// A process that holds a file open until it is killed, under an emulator's name.
+class Holder {
+ public:
+  Holder(const fs::path& file, int flags) {
+    int ready[2];
+    if (pipe(ready) != 0) return;
+    pid_ = fork();
+    if (pid_ == 0) {
+      prctl(PR_SET_NAME, "np21w");
+      const int fd = open(file.c_str(), flags);
+      const char answer = fd >= 0 ? 'y' : 'n';
+      (void)!write(ready[1], &answer, 1);
+      for (;;) pause();
+    }
+    close(ready[1]);
+    char answer = 'n';
+    if (pid_ < 0 || read(ready[0], &answer, 1) != 1 || answer != 'y') Stop();
+    close(ready[0]);
+  }
+  ~Holder() { Stop(); }
+  void Stop() {
+    if (pid_ <= 0) return;
+    kill(pid_, SIGKILL);
+    waitpid(pid_, nullptr, 0);
+    pid_ = -1;
+  }
+  pid_t pid() const { return pid_; }
+
+ private:
+  pid_t pid_ = -1;
+};
+
+// An emulator that has the image open: the first screen says so and the editor goes on; a save
+// while it may write is refused with its name, the edits kept; one that only reads is no matter.
+TEST_F(ImageDrives, AnImageAnotherProcessHasOpen) {
+  const fs::path work = tmp / "build";
+  fs::create_directories(work);
+  const std::string floppy = pc98::Floppy2hd(work, {{"QXMENU.DAT", kOldData}});
+  ASSERT_FALSE(floppy.empty());
+  const fs::path image = tmp / "disks" / "game.hdm";
+  fs::create_directories(image.parent_path());
+  const struct {
+    const char* name;
+    int flags;
+    bool refused;
+  } cases[] = {
+      {"open for writing", O_RDWR, true},
+      {"open only for reading", O_RDONLY, false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    pc98::WriteFile(image, floppy);
+    Holder holder(image, c.flags);
+    ASSERT_GT(holder.pid(), 0);
+    const std::string user = "np21w(pid " + std::to_string(holder.pid()) + ")";
+    fs::remove_all(tmp / "snaps");
+    const RunResult run = RunProgram(tmp, {"--home=" + image.string(), "--snap-dir=" + (tmp / "snaps").string(),
+                                           c.refused ? "--keys-text=SNAP first B ESC Y SNAP refused SPACE SNAP back ESC N"
+                                                     : "--keys-text=SNAP first B ESC Y"});
+    EXPECT_EQ(run.exitCode, 0) << run.err;
+    const std::string first = pc98::ReadFile(tmp / "snaps" / "first.txt");
+    std::string note = "game.hdm を " + user + " が開いています";
+    if (c.refused) note += "。保存の前に閉じて下さい";
+    EXPECT_NE(first.find(qxm::SjisToUtf8(note)), std::string::npos) << first;
+    std::string data;
+    if (c.refused) {
+      const std::string refused = pc98::ReadFile(tmp / "snaps" / "refused.txt");
+      EXPECT_NE(refused.find(user + qxm::SjisToUtf8("が使用中！閉じて再度保存を")), std::string::npos) << refused;
+      EXPECT_NE(pc98::ReadFile(tmp / "snaps" / "back.txt").find("BackUp:ON"), std::string::npos);
+      EXPECT_TRUE(pc98::ReadFile(image) == floppy) << "the image changed";
+    } else {
+      EXPECT_TRUE(pc98::ReadFromImage(image, 0, "QXMENU.DAT", data));
+      EXPECT_EQ(data, kNewData);
+    }
+    EXPECT_TRUE(Strays(image).empty());
+  }
+}
+
+// The directory entry named name (11 bytes, "QX         ") in a volume's bytes; npos when none.
+size_t EntryOf(const std::string& volume, const std::string& name, size_t from = 0) { return volume.find(name, from); }
+
+// A loop of folders elsewhere in the image is no matter: only the folders on a path are read. A
+// folder mtools cannot read, on the data file's path, is named as damaged.
+TEST_F(ImageDrives, DamagedFoldersElsewhereAndOnThePath) {
+  const fs::path work = tmp / "build";
+  fs::create_directories(work);
+  std::string floppy = pc98::Floppy2hd(work, {{"QX/QXMENU.DAT", kOldData}, {"LOOP/X.TXT", "x\r\n"}, {"LOOP/SUB/X.TXT", "x\r\n"}});
+  ASSERT_FALSE(floppy.empty());
+  // LOOP\SUB made to start at LOOP's own cluster: LOOP\SUB\SUB\... for ever.
+  const size_t loop = EntryOf(floppy, "LOOP       "), sub = EntryOf(floppy, "SUB        ");
+  ASSERT_NE(loop, std::string::npos);
+  ASSERT_NE(sub, std::string::npos);
+  pc98::PutU16(floppy, sub + 26, pc98::GetU16(floppy, loop + 26));
+  std::string damaged = floppy;  // QX starts at a cluster past the end of the FAT
+  pc98::PutU16(damaged, EntryOf(damaged, "QX         ") + 26, 3000);
+  const fs::path image = tmp / "disks" / "game.hdm";
+  fs::create_directories(image.parent_path());
+
+  pc98::WriteFile(image, floppy);
+  RunResult run = RunProgram(tmp, {"--home=" + image.string(), "--program=A:\\QX\\QXMCUST.EXE", "--keys-text=B ESC Y"});
+  EXPECT_EQ(run.exitCode, 0) << run.err;
+  std::string data;
+  EXPECT_TRUE(pc98::ReadFromImage(image, 0, "QX/QXMENU.DAT", data));
+  EXPECT_EQ(data, kNewData);
+
+  pc98::WriteFile(image, damaged);
+  const std::string said = image.string() + ": the image's file system is damaged: mtools cannot read the folder \\QX";
+  run = RunProgram(tmp, {"--home=" + image.string(), "--program=A:\\QX\\QXMCUST.EXE", "--keys-text=B ESC Y"});
+  EXPECT_EQ(run.exitCode, 255);
+  EXPECT_NE(run.out.find("can not read data file!"), std::string::npos) << run.out;
+  EXPECT_NE(run.err.find(said), std::string::npos) << run.err;
+  run = RunProgram(tmp, {"--check", "--home=" + image.string(), "--program=A:\\QX\\QXMCUST.EXE"});
+  EXPECT_EQ(run.exitCode, 255);
+  EXPECT_NE(run.out.find(said), std::string::npos) << run.out;
+  EXPECT_TRUE(pc98::ReadFile(image) == damaged) << "the image changed";
+}
+
+// A directory entry that says more than its clusters hold: the text is what the clusters hold
+// before their unused end (no NULs reach the text or the save), and --check says the entry is
+// damaged.
+TEST_F(ImageDrives, AnEntryLargerThanItsClusters) {
+  const fs::path work = tmp / "build";
+  fs::create_directories(work);
+  std::string floppy = pc98::Floppy2hd(work, {{"QXMENU.DAT", kOldData}});
+  ASSERT_FALSE(floppy.empty());
+  const size_t entry = EntryOf(floppy, "QXMENU  DAT");
+  ASSERT_NE(entry, std::string::npos);
+  pc98::PutU32(floppy, entry + 28, 40000);
+  const fs::path image = tmp / "disks" / "game.hdm";
+  fs::create_directories(image.parent_path());
+  pc98::WriteFile(image, floppy);
+
+  RunResult run = RunProgram(tmp, {"--check", "--home=" + image.string()});
+  EXPECT_EQ(run.exitCode, 1);
+  const std::string said = image.string() + ": the directory entry of \\QXMENU.DAT is damaged: it says 40000 bytes, but "
+                           "its clusters hold only 1024; the editor reads the " + std::to_string(kOldData.size()) +
+                           " bytes before their unused end\n";
+  EXPECT_NE(run.out.find(said), std::string::npos) << run.out;
+  EXPECT_EQ(run.out.find("NUL"), std::string::npos) << run.out;
+  run = RunProgram(tmp, {"--home=" + image.string(), "--keys-text=B ESC Y"});
+  EXPECT_EQ(run.exitCode, 0) << run.err;
+  std::string data;
+  EXPECT_TRUE(pc98::ReadFromImage(image, 0, "QXMENU.DAT", data));
+  EXPECT_EQ(data, kNewData);
+  EXPECT_TRUE(pc98::FsckClean(image, 0, floppy.size()));
 }
 
 }  // namespace
