@@ -3,8 +3,6 @@
 // them is read back with mcopy and checked with fsck.fat; images it must refuse are refused before
 // anything is shown and are never written.
 #include <fcntl.h>
-#include <signal.h>
-#include <sys/prctl.h>
 #include <stdlib.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -576,38 +574,6 @@ TEST_F(ImageDrives, CheckReportsFilesInsideTheImage) {
 }
 
 
-// A process that holds a file open until it is killed, under an emulator's name.
-class Holder {
- public:
-  Holder(const fs::path& file, int flags) {
-    int ready[2];
-    if (pipe(ready) != 0) return;
-    pid_ = fork();
-    if (pid_ == 0) {
-      prctl(PR_SET_NAME, "np21w");
-      const int fd = open(file.c_str(), flags);
-      const char answer = fd >= 0 ? 'y' : 'n';
-      (void)!write(ready[1], &answer, 1);
-      for (;;) pause();
-    }
-    close(ready[1]);
-    char answer = 'n';
-    if (pid_ < 0 || read(ready[0], &answer, 1) != 1 || answer != 'y') Stop();
-    close(ready[0]);
-  }
-  ~Holder() { Stop(); }
-  void Stop() {
-    if (pid_ <= 0) return;
-    kill(pid_, SIGKILL);
-    waitpid(pid_, nullptr, 0);
-    pid_ = -1;
-  }
-  pid_t pid() const { return pid_; }
-
- private:
-  pid_t pid_ = -1;
-};
-
 // An emulator that has the image open: the first screen says so and the editor goes on; a save
 // while it may write is refused with its name, the edits kept; one that only reads is no matter.
 TEST_F(ImageDrives, AnImageAnotherProcessHasOpen) {
@@ -628,7 +594,7 @@ TEST_F(ImageDrives, AnImageAnotherProcessHasOpen) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     pc98::WriteFile(image, floppy);
-    Holder holder(image, c.flags);
+    pc98::Holder holder(image, c.flags);
     ASSERT_GT(holder.pid(), 0);
     const std::string user = "np21w(pid " + std::to_string(holder.pid()) + ")";
     fs::remove_all(tmp / "snaps");

@@ -2,6 +2,12 @@
 // geometry, files put in and taken out with mtools, and the image headers and the partition table
 // written here. Used by the image-drive end-to-end tests and the save's fault-injection tests.
 #pragma once
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/prctl.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <cstdint>
 #include <cstdlib>
@@ -237,6 +243,39 @@ inline std::string Nhd(const std::string& disk, const HardDiskGeometry& g = {}) 
   PutU16(header, 0x11C, g.sectorSize);
   return header + disk;
 }
+
+// A process that holds a file open (flags as for open) until it is stopped, under an
+// emulator's name: the image an emulator is running on.
+class Holder {
+ public:
+  Holder(const fs::path& file, int flags) {
+    int ready[2];
+    if (pipe(ready) != 0) return;
+    pid_ = fork();
+    if (pid_ == 0) {
+      prctl(PR_SET_NAME, "np21w");
+      const int fd = open(file.c_str(), flags);
+      const char answer = fd >= 0 ? 'y' : 'n';
+      (void)!write(ready[1], &answer, 1);
+      for (;;) pause();
+    }
+    close(ready[1]);
+    char answer = 'n';
+    if (pid_ < 0 || read(ready[0], &answer, 1) != 1 || answer != 'y') Stop();
+    close(ready[0]);
+  }
+  ~Holder() { Stop(); }
+  void Stop() {
+    if (pid_ <= 0) return;
+    kill(pid_, SIGKILL);
+    waitpid(pid_, nullptr, 0);
+    pid_ = -1;
+  }
+  pid_t pid() const { return pid_; }
+
+ private:
+  pid_t pid_ = -1;
+};
 
 // Reads a file out of the FAT volume at offset of an image file; false when it is not there.
 inline bool ReadFromImage(const fs::path& image, std::uint64_t offset, const std::string& dosPath, std::string& bytes) {
