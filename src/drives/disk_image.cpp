@@ -202,10 +202,9 @@ Match ParseD88(ByteSpan file, const ImageFormat* hint, ImageLayout& layout, std:
   if (trackOffset(0) == 0) return Refuse(error, "track 0 of the D88 is missing");
   if (!ReadD88Track(disk, 0, trackOffset(0), sectors, error)) return Refuse(error, error + truncated);
   // The boot sector is sector 1 of track 0; its size is every sector's size.
-  std::uint32_t sectorSize = 0;
-  for (const D88Sector& sector : sectors)
-    if (sector.number == 1) sectorSize = sector.dataSize;
-  if (sectorSize == 0) return Refuse(error, "track 0 of the D88 holds no sector 1");
+  const auto boot = std::find_if(sectors.begin(), sectors.end(), [](const D88Sector& s) { return s.number == 1; });
+  if (boot == sectors.end()) return Refuse(error, "track 0 of the D88 holds no sector 1");
+  const std::uint32_t sectorSize = boot->dataSize;
   if (!IsSectorSize(sectorSize))
     return Refuse(error, "the D88's sectors hold " + Number(sectorSize) + " bytes, no sector size of a FAT disk");
   // The FAT's geometry says which sectors the file system reads: its sectors a track and its
@@ -215,7 +214,7 @@ Match ParseD88(ByteSpan file, const ImageFormat* hint, ImageLayout& layout, std:
   int tracksUsed = lastTrack + 1;
   FatVolume fat;
   std::string ignored;
-  if (ReadFatBootSector(disk.subspan(FindD88Sector(sectors, 1, sectorSize)->dataOffset), fat, ignored) &&
+  if (ReadFatBootSector(disk.subspan(boot->dataOffset), fat, ignored) &&
       fat.bytesPerSector == sectorSize && fat.sectorsPerTrack >= 1 && fat.sectorsPerTrack <= 255) {
     perTrack = fat.sectorsPerTrack;
     tracksUsed = static_cast<int>((fat.totalSectors + perTrack - 1) / perTrack);
