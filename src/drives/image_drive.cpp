@@ -716,4 +716,35 @@ int SaveImageDrive(ImageDrive& drive) {
   return 0;
 }
 
+std::vector<std::vector<std::string>> FindFilesInImage(ImageDrive& drive, const std::string& name,
+                                                       const NameRules& rules, size_t limit) {
+  std::vector<std::vector<std::string>> found;
+  std::vector<std::string> path;
+  // Each folder is listed as the walk reaches it (one run of mdir each): the walk stays a few
+  // folders deep and stops after a few hundred, so that a loop of folders ends it and a hint
+  // never costs more than a moment.
+  constexpr size_t kMaxDepth = 4, kMaxFolders = 256;
+  size_t folders = 0;
+  auto walk = [&](auto& self, ImageEntry& folder) -> void {
+    if (++folders > kMaxFolders || path.size() > kMaxDepth) return;
+    if (!folder.listed && !ListFolder(drive, folder, JoinImagePath(path))) return;
+    std::vector<std::string> names;
+    for (const ImageEntry& child : folder.children)
+      if (!child.directory) names.push_back(child.name);
+    const std::string match = rules.match(names, name);
+    if (!match.empty() && found.size() < limit) {
+      found.push_back(path);
+      found.back().push_back(match);
+    }
+    for (ImageEntry& child : folder.children) {
+      if (!child.directory || found.size() >= limit) continue;
+      path.push_back(child.name);
+      self(self, child);
+      path.pop_back();
+    }
+  };
+  walk(walk, drive.root);
+  return found;
+}
+
 }  // namespace qxm

@@ -63,4 +63,10 @@ std::string ImageDriveName(const ImageDrive& drive);
 // The image's host path as it was given.
 std::string ImageFileOf(const ImageDrive& drive);
 
+// The files of the image whose name is the name (compared by the rule's match), each as its
+// components from the root, in the order of a walk through the folders; at most limit of them.
+// The walk lists the folders it passes (at most a few hundred, a few deep).
+std::vector<std::vector<std::string>> FindFilesInImage(ImageDrive& drive, const std::string& name,
+                                                       const NameRules& rules, size_t limit);
+
 }  // namespace qxm
