@@ -645,13 +645,17 @@ TEST_F(ImageDrives, DamagedFoldersElsewhereAndOnThePath) {
   std::string data;
   EXPECT_TRUE(pc98::ReadFromImage(image, 0, "QX/QXMENU.DAT", data));
   EXPECT_EQ(data, kNewData);
+  // Looking for the data file elsewhere walks into the loop, and comes out of it.
+  run = RunProgram(tmp, {"--home=" + image.string(), "--keys-text=Q"});
+  EXPECT_EQ(run.exitCode, 255);
+  EXPECT_NE(run.out.find("a data file stands at A:\\QX\\QXMENU.DAT"), std::string::npos) << run.out;
 
   pc98::WriteFile(image, damaged);
   const std::string said = image.string() + ": the image's file system is damaged: mtools cannot read the folder \\QX";
   run = RunProgram(tmp, {"--home=" + image.string(), "--program=A:\\QX\\QXMCUST.EXE", "--keys-text=B ESC Y"});
   EXPECT_EQ(run.exitCode, 255);
   EXPECT_NE(run.out.find("can not read data file!"), std::string::npos) << run.out;
-  EXPECT_NE(run.err.find(said), std::string::npos) << run.err;
+  EXPECT_NE(run.out.find(said), std::string::npos) << run.out;
   run = RunProgram(tmp, {"--check", "--home=" + image.string(), "--program=A:\\QX\\QXMCUST.EXE"});
   EXPECT_EQ(run.exitCode, 255);
   EXPECT_NE(run.out.find(said), std::string::npos) << run.out;
