@@ -192,7 +192,9 @@ Match ParseD88(ByteSpan file, const ImageFormat* hint, ImageLayout& layout, std:
   if (firstTrack == 0) return Refuse(error, "the D88 track table lists no track");
   if (firstTrack < kD88TrackTable + 4)
     return Refuse(error, "the D88 track table points into the header (byte " + Number(firstTrack) + ")");
-  const int tableEntries = static_cast<int>(std::min<std::uint64_t>(kD88Tracks, (firstTrack - kD88TrackTable) / 4));
+  // Entries past the end of a cut file are read as absent.
+  const int tableEntries = static_cast<int>(std::min<std::uint64_t>(
+      {std::uint64_t{kD88Tracks}, (firstTrack - kD88TrackTable) / 4, (disk.size() - kD88TrackTable) / 4}));
   auto trackOffset = [&](int t) { return t < tableEntries ? U32(disk, kD88TrackTable + 4 * t) : 0u; };
   int lastTrack = -1;
   for (int t = 0; t < tableEntries; ++t)
