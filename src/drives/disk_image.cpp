@@ -219,7 +219,8 @@ Match ParseD88(ByteSpan file, const ImageFormat* hint, ImageLayout& layout, std:
   if (ReadFatBootSector(disk.subspan(boot->dataOffset), fat, ignored) &&
       fat.bytesPerSector == sectorSize && fat.sectorsPerTrack >= 1 && fat.sectorsPerTrack <= 255) {
     perTrack = fat.sectorsPerTrack;
-    tracksUsed = static_cast<int>((fat.totalSectors + perTrack - 1) / perTrack);
+    // More tracks than a table lists end at the first one missing.
+    tracksUsed = static_cast<int>(std::min<std::uint64_t>((fat.totalSectors + perTrack - 1) / perTrack, kD88Tracks + 1));
   } else {
     while (FindD88Sector(sectors, perTrack + 1, sectorSize) != nullptr) ++perTrack;
   }

@@ -5,10 +5,10 @@
 // syncs it and renames it over the image.
 #include "drives/image_drive.h"
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <stdlib.h>
 #include <sys/mman.h>
-#include <dirent.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -331,8 +331,8 @@ std::vector<ImageUser> OtherImageUsers(const ImageDrive& drive) {
 // "np21w(pid 4242)", the name cut so that the whole text stays within width columns.
 std::string UserText(const ImageUser& user, size_t width, size_t rest) {
   const std::string pid = "(pid " + std::to_string(user.pid) + ")";
-  const size_t room = width > rest + pid.size() ? width - rest - pid.size() : 1;
-  return user.name.substr(0, std::max<size_t>(room, 1)) + pid;
+  const size_t room = width > rest + pid.size() + 1 ? width - rest - pid.size() : 1;
+  return user.name.substr(0, room) + pid;
 }
 
 // A fresh file beside path: the sibling the save builds.
@@ -479,9 +479,9 @@ void RecordSaved(ImageDrive& drive, const std::vector<Change>& changes) {
   }
 }
 
-// Walks the components through the tree with the drive map's rules; the node reached (nullptr
-// when a component is missing) and the image's names on the way.
-// Each folder on the way is listed when it is first passed through.
+// Walks the components through the tree with the drive map's rules, listing each folder on the
+// way when it is first passed through; the node reached (nullptr when a component is missing or
+// a folder cannot be read) and the image's names on the way.
 ImageEntry* Walk(ImageDrive& drive, const std::vector<std::string>& components, size_t count, const NameRules& rules,
                  std::vector<std::string>& actualNames) {
   ImageEntry* node = &drive.root;
