@@ -99,5 +99,10 @@ bool ImageFilesChangedElsewhere(const std::vector<std::string>& hostPaths, bool 
 std::vector<std::string> ImageFiles();
 // Opens every image drive afresh (after the start-up finished a save into one).
 void ReopenImageDrives();
+// The note for the first screen when another process has a mounted image open (Shift-JIS, one
+// line); empty when none has.
+std::string DiskImagesInUseNote();
+// What reading the mounted images found damaged, one English line each.
+std::vector<std::string> DiskImageDamage();
 
 }  // namespace qxm

@@ -187,7 +187,11 @@ const char* LoadDataFile() {
 }
 
 std::string LoadFailureNote(const char* failure) {
-  return failure == kDataFileUnreadable ? UnreadableDataFileNote() : std::string();
+  if (failure != kDataFileUnreadable) return {};
+  std::string note = UnreadableDataFileNote();
+  // A damaged file system in a disk image can hide the data file: where mtools failed.
+  for (const std::string& damage : DiskImageDamage()) note += damage + "\n";
+  return note;
 }
 
 void ReadStartupSettings() {
@@ -345,6 +349,8 @@ int RunEditor(const std::vector<std::string>& arguments) {
     startupNotices.clear();
     DrawMainFrame();
   }
+  // Another process that has an image open (an emulator) is named at once; nothing waits.
+  if (const std::string note = DiskImagesInUseNote(); !note.empty()) PutText(1, 25, note.c_str(), Ui.LiveColours[6], 0);
 
   int stop = 0;
   if (Ui.pointerStarted == 1) stop = RunSettingsScreenHook(MainScreen.item);

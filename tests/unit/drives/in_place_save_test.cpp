@@ -44,16 +44,18 @@ TEST_F(InPlaceSave, GivesTheImageTheWholeCopyWouldGive) {
     std::string image;
     std::uint64_t volume;
     std::vector<std::pair<std::string, bool>> files;  // as the save names them
-    std::string command;                              // the mtools run, {target} the volume
+    // The mtools run, {target} the volume; -m gives the entry the file's own time, so that two runs
+    // a second apart write the same bytes.
+    std::string command;
   } cases[] = {
       {"a data file grown over several clusters", floppy, 0, {{"QXMENU.DAT", true}},
-       "mcopy -D o -i {target} {put} ::/QXMENU.DAT"},
+       "mcopy -m -D o -i {target} {put} ::/QXMENU.DAT"},
       {"a backup shrunk to one cluster", floppy, 0, {{"QXMENU.BAK", true}},
-       "mcopy -D o -i {target} {small} ::/QXMENU.BAK"},
-      {"a new file in a subfolder", floppy, 0, {{"SUB/NEW.BAT", false}}, "mcopy -D o -i {target} {put} ::/SUB/NEW.BAT"},
+       "mcopy -m -D o -i {target} {small} ::/QXMENU.BAK"},
+      {"a new file in a subfolder", floppy, 0, {{"SUB/NEW.BAT", false}}, "mcopy -m -D o -i {target} {put} ::/SUB/NEW.BAT"},
       {"a file removed", floppy, 0, {{"SUB/A.TXT", true}}, "mdel -i {target} ::/SUB/A.TXT"},
       {"a hard disk's first partition, in a folder", hardDisk, 4096 + pc98::kCylinderBytes, {{"QX/QXMENU.DAT", true}},
-       "mcopy -D o -i {target} {put} ::/QX/QXMENU.DAT"},
+       "mcopy -m -D o -i {target} {put} ::/QX/QXMENU.DAT"},
   };
   pc98::WriteFile(dir / "put.txt", Big('n', 5000));
   pc98::WriteFile(dir / "small.txt", "small\r\n");
