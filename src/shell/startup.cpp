@@ -18,6 +18,7 @@
 #include "shell/data_paths.h"
 #include "shell/rewrite_prompt.h"
 #include "shell/shell_state.h"
+#include "shell/window_title.h"
 #include "store/definition_file.h"
 #include "store/help_file.h"
 #include "store/text_store.h"
@@ -46,6 +47,8 @@ int Fatal(const char* message) {
   char text[128];
   std::snprintf(text, sizeof text, "%s\n", message);
   DosPrint(text);
+  std::fflush(stdout);
+  ActiveBackend().FatalMessage(FatalWindowNote(message));
   return 255;
 }
 
@@ -193,6 +196,7 @@ int RunEditor(const std::vector<std::string>& arguments) {
   if (ShellState.directStart) Ui.pointerStarted = 1;
 
   if (const char* failure = LoadDataFile()) return Fatal(failure);
+  ActiveBackend().SetTitle(WindowTitle());
   ReadStartupSettings();
 
   RecountMenu();

@@ -1,0 +1,53 @@
+// The window's title and the note of a fatal end (see window_title.h).
+#include "shell/window_title.h"
+
+#include <filesystem>
+
+#include "machine/services.h"
+#include "shell/shell_state.h"
+#include "store/sjis.h"
+
+namespace qxm {
+namespace {
+
+// Where the data file is on the host: the disk image that holds it, else its folder; empty when
+// it was not found.
+std::string HostPlaceOfDataFile() {
+  const std::string& host = ShellState.dataHostPath;
+  if (host.empty()) return {};
+  const std::string image = DiskImageOf(host);
+  if (!image.empty()) return image;
+  return std::filesystem::path(host).parent_path().string();
+}
+
+}  // namespace
+
+// The window's texts are UTF-8, and this file's narrow literals are compiled to Shift-JIS: its
+// one non-ASCII character is spelled out in bytes.
+constexpr const char* kDash = " \xE2\x80\x94 ";
+
+std::string WindowTitle() {
+  const std::string place = HostPlaceOfDataFile();
+  std::string title = SjisToUtf8(ShellState.dataPath);
+  // A host path (QXM_DAT=/srv/QXMENU.DAT) already says where it is.
+  if (!place.empty() && ShellState.dataPath.find('/') == std::string::npos) title += kDash + place;
+  return title + kDash + "QXMcust";
+}
+
+std::string FatalWindowNote(const char* message) {
+  std::string note = SjisToUtf8(message);
+  while (!note.empty() && note.back() == '\n') note.pop_back();
+  note += "\n\nThe data file tried: " + SjisToUtf8(ShellState.dataPath);
+  if (ShellState.dataPath.find('/') == std::string::npos) {
+    std::string host = ShellState.dataHostPath;
+    if (host.empty()) host = ResolveDosPath(ShellState.dataPath, true);
+    const std::string image = host.empty() ? std::string() : DiskImageOf(host);
+    if (!image.empty()) note += " in the disk image " + image;
+    else if (!host.empty()) note += ", that is " + host;
+  }
+  note += "\n\nStart QXMcust in a folder that holds QXMENU.DAT (or name it: qxmcust --home=FOLDER), "
+          "or try it on a copy of its demo disk: qxmcust --demo";
+  return note;
+}
+
+}  // namespace qxm
