@@ -103,7 +103,7 @@ install: build-deps $(INSTALL_BUILD)/CMakeCache.txt
 # Removes every file make install put there, and the folders it leaves empty.
 uninstall:
 	@[ -f $(INSTALLED) ] || { echo "nothing to uninstall: $(INSTALLED) is missing (make install writes it)"; exit 1; }
-	$(INSTALL_SUDO) tools/uninstall.sh $(INSTALLED) '$(DESTDIR)$(PREFIX)'
+	$(INSTALL_SUDO) tools/uninstall.sh $(INSTALLED) '$(DESTDIR)' '$(PREFIX)'
 	rm -f $(INSTALLED)
 
 # The Debian package qxmcust_VERSION_ARCH.deb, built by dpkg-buildpackage from a copy of the tree

@@ -1,15 +1,18 @@
 #!/bin/sh
-# make uninstall: removes each file of an install list (CMake's install manifest, one path a line),
-# then every folder under the install prefix that this leaves empty, deepest first. Under /usr
-# and /usr/local the system's own skeleton (bin, share/man/man1 and the like) stays.
-#   uninstall.sh LIST PREFIX
+# make uninstall: removes each file of an install list (CMake's install manifest, one path a line,
+# without DESTDIR), then every folder under the install prefix that this leaves empty, deepest
+# first. Under /usr and /usr/local the system's own skeleton (bin, share/man/man1 and the like)
+# stays.
+#   uninstall.sh LIST DESTDIR PREFIX
 set -eu
 list=$1
-prefix=${2%/}
+destdir=${2%/}
+prefix=$destdir${3%/}
 folders=$(mktemp)
 trap 'rm -f "$folders"' EXIT
-while IFS= read -r file; do
+while IFS= read -r file || [ -n "$file" ]; do
   [ -n "$file" ] || continue
+  file=$destdir$file
   rm -f "$file"
   dir=$(dirname "$file")
   while [ "${dir#"$prefix"/}" != "$dir" ]; do

@@ -195,8 +195,9 @@ int RunEditor(const std::vector<std::string>& arguments) {
   MainScreen.item = ShellState.directItem;
   if (ShellState.directStart) Ui.pointerStarted = 1;
 
-  if (const char* failure = LoadDataFile()) return Fatal(failure);
+  const char* failure = LoadDataFile();
   ActiveBackend().SetTitle(WindowTitle());
+  if (failure) return Fatal(failure);
   ReadStartupSettings();
 
   RecountMenu();

@@ -45,8 +45,10 @@ std::string FatalWindowNote(const char* message) {
     if (!image.empty()) note += " in the disk image " + image;
     else if (!host.empty()) note += ", that is " + host;
   }
-  note += "\n\nStart QXMcust in a folder that holds QXMENU.DAT (or name it: qxmcust --home=FOLDER), "
-          "or try it on a copy of its demo disk: qxmcust --demo";
+  note += "\n\nStart QXMcust in a folder that holds QXMENU.DAT, or name the folder:\n"
+          "    qxmcust --home=FOLDER\n"
+          "or try it on a fresh copy of its demo disk:\n"
+          "    qxmcust --demo";
   return note;
 }
 
