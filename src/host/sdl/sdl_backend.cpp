@@ -481,8 +481,9 @@ class SdlBackend final : public Backend {
         {0, 1, "Quit without saving"},
     };
     const SDL_MessageBoxData box{SDL_MESSAGEBOX_WARNING, window_, "QXMcust",
-                                 "The data file is written only from the main screen: leave this screen, "
-                                 "then ESC on the main screen asks whether to rewrite it.\n\n"
+                                 "The data file is written only from the main screen:\n"
+                                 "leave this screen, and ESC on the main screen asks\n"
+                                 "whether to rewrite it.\n\n"
                                  "Quit now without saving the edits?",
                                  SDL_arraysize(buttons), buttons, nullptr};
     int chosen = 0;
