@@ -7,7 +7,7 @@ BUILD_PACKAGES = cmake g++ make pkg-config libsdl2-dev libx11-dev libpng-dev uni
 # ... and what the tests need besides (make test): GoogleTest, disk images made, the terminal in
 # tmux, the window on Xvfb, the manual page and the desktop files checked.
 TEST_PACKAGES = libgtest-dev libgmock-dev libbenchmark-dev dosfstools tmux groff-base xvfb \
-                desktop-file-utils appstream
+                desktop-file-utils appstream xdotool x11-utils
 # make deb: the packaging tools (the package's own build dependencies come from debian/control).
 DEB_PACKAGES = dpkg-dev debhelper fakeroot lintian
 # make fuzz needs clang and its runtime libraries (libFuzzer, the sanitizers) besides.
