@@ -4,11 +4,12 @@
 # display must not be let go between finding it and opening the window (a new connection then
 # races the reset, and SDL is left with its offscreen driver). An Xvfb that ends at its first
 # reset makes that race one the program always loses: it must still be up when it is ended.
-#   window_test.sh QXMCUST TO_SJIS SOURCE_DIR
+#   window_test.sh QXMCUST TO_SJIS SOURCE_DIR WM_CLOSE
 set -u
 PROGRAM=$(readlink -f "$1")
 TO_SJIS=$2
 SOURCE=$3
+WM_CLOSE=$4
 TMP=$(mktemp -d "${TMPDIR:-/tmp}/qxm-window-XXXXXX")
 FAILED=0
 fail() { echo "FAIL: $*" >&2; FAILED=1; }
@@ -45,18 +46,21 @@ if ! command -v xdotool >/dev/null || ! command -v xprop >/dev/null; then
   fail "xdotool or xprop is missing (Debian packages xdotool and x11-utils; make test installs them)"
   exit
 fi
-# A server of its own that outlives its clients, for xdotool and xprop beside the program.
-Xvfb -displayfd 3 -screen 0 1280x800x24 3>"$TMP/display2" >"$TMP/xvfb2.log" 2>&1 &
+# A server of its own that outlives its clients and never resets between them, for xdotool and
+# xprop beside the program.
+Xvfb -displayfd 3 -noreset -screen 0 1280x800x24 3>"$TMP/display2" >"$TMP/xvfb2.log" 2>&1 &
 XVFB2_PID=$!
 for _ in $(seq 50); do [ -s "$TMP/display2" ] && break; sleep 0.1; done
 [ -s "$TMP/display2" ] || { fail "the second Xvfb did not start"; exit; }
 DISPLAY_NUMBER=$(head -1 "$TMP/display2")
 export DISPLAY=":$DISPLAY_NUMBER"
-window_of() {  # PID: the program's window, once it is mapped
+window_of() {  # PID: the program's window, once it is mapped and names the data file (the
+  # window may be made twice while the renderer is chosen; the editor's is the one it titles)
   local id
-  for _ in $(seq 50); do
-    id=$(xdotool search --onlyvisible --pid "$1" 2>/dev/null | head -1)
-    [ -n "$id" ] && { echo "$id"; return; }
+  for _ in $(seq 100); do
+    for id in $(xdotool search --onlyvisible --pid "$1" 2>/dev/null); do
+      case $(xprop -id "$id" _NET_WM_NAME 2>/dev/null) in *QXMENU.DAT*) echo "$id"; return ;; esac
+    done
     sleep 0.1
   done
 }
@@ -99,7 +103,7 @@ PID=$!
 # The message is a window of its own, titled QXMcust; the program's window names the file.
 BOX=
 for _ in $(seq 50); do
-  BOX=$(xwininfo -root -children | awk '$2 == "\"QXMcust\":" { print $1; exit }')
+  BOX=$(xdotool search --onlyvisible --name '^QXMcust$' 2>/dev/null | head -1)
   [ -n "$BOX" ] && break
   sleep 0.1
 done
@@ -107,7 +111,11 @@ if [ -z "$BOX" ]; then
   fail "no window said that the data file is missing"
   kill $PID 2>/dev/null
 else
-  xdotool windowfocus --sync "$BOX" key Return
+  # RETURN is its OK; a box still being drawn may miss the first one.
+  for _ in $(seq 10); do
+    xdotool windowfocus --sync "$BOX" key Return 2>/dev/null
+    for _ in $(seq 5); do kill -0 $PID 2>/dev/null || break 2; sleep 0.1; done
+  done
 fi
 for _ in $(seq 30); do kill -0 $PID 2>/dev/null || break; sleep 0.1; done
 kill -0 $PID 2>/dev/null && { fail "the program did not end after its message was read"; kill $PID; }
@@ -115,3 +123,55 @@ wait $PID
 status=$?
 [ $status = 255 ] || fail "a missing data file ended with exit code $status, not 255"
 grep -q "can not read data file!" "$TMP/out3" || fail "the message did not reach standard output: $(cat "$TMP/out3")"
+
+# The close button. On the main screen it is ESC there: B, a close and Y at the rewrite prompt
+# write the data file and end the program. On a settings page it asks first, and "Go on
+# editing" (RETURN) keeps every edit and the program running.
+mkdir -p "$TMP/c" && "$TO_SJIS" --tree "$SOURCE/tests/tty/disk" "$TMP/c" || exit
+grep -qa '^DATA_BACK:-' "$TMP/c/QXMENU.DAT" || { fail "the disk's backup switch is not off to begin with"; exit; }
+env -i HOME="$TMP" DISPLAY=":$DISPLAY_NUMBER" "$PROGRAM" --home="$TMP/c" </dev/null >"$TMP/out4" 2>"$TMP/err4" &
+PID=$!
+WINDOW=$(window_of $PID)
+if [ -z "$WINDOW" ]; then
+  fail "no window for the close: $(cat "$TMP/err4")"
+else
+  xdotool key --window "$WINDOW" b
+  sleep 0.3
+  "$WM_CLOSE" "$WINDOW"
+  sleep 0.3
+  xdotool key --window "$WINDOW" y
+  for _ in $(seq 30); do kill -0 $PID 2>/dev/null || break; sleep 0.1; done
+  kill -0 $PID 2>/dev/null && { fail "B, a close and Y did not end the program"; kill $PID; }
+fi
+wait $PID
+status=$?
+[ $status = 0 ] || fail "B, a close and Y ended with exit code $status: $(cat "$TMP/err4")"
+grep -qa '^DATA_BACK:+' "$TMP/c/QXMENU.DAT" || fail "a close on the main screen did not lead to the rewrite"
+
+cp "$TMP/c/QXMENU.DAT" "$TMP/before.dat"
+env -i HOME="$TMP" DISPLAY=":$DISPLAY_NUMBER" "$PROGRAM" --home="$TMP/c" </dev/null >"$TMP/out5" 2>"$TMP/err5" &
+PID=$!
+WINDOW=$(window_of $PID)
+if [ -z "$WINDOW" ]; then
+  fail "no window for the close on a page: $(cat "$TMP/err5")"
+else
+  xdotool key --window "$WINDOW" 1
+  sleep 0.5
+  "$WM_CLOSE" "$WINDOW"
+  BOX=
+  for _ in $(seq 50); do
+    BOX=$(xdotool search --onlyvisible --name '^QXMcust$' 2>/dev/null | head -1)
+    [ -n "$BOX" ] && break
+    sleep 0.1
+  done
+  if [ -z "$BOX" ]; then
+    fail "a close on a settings page asked nothing"
+  else
+    xdotool windowfocus --sync "$BOX" key Return
+    sleep 0.5
+    kill -0 $PID 2>/dev/null || fail "\"Go on editing\" ended the program"
+  fi
+fi
+kill $PID 2>/dev/null
+wait $PID 2>/dev/null
+cmp -s "$TMP/before.dat" "$TMP/c/QXMENU.DAT" || fail "a close on a settings page wrote the data file"
