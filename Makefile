@@ -110,12 +110,13 @@ uninstall:
 # and copied here; its build dependencies are installed first when they are missing.
 deb: deb-deps
 	@dpkg-checkbuilddeps >/dev/null 2>&1 || { echo "installing the build dependencies of debian/control"; \
+	  $(SUDO) env DEBIAN_FRONTEND=noninteractive apt-get update -q && \
 	  $(SUDO) env DEBIAN_FRONTEND=noninteractive apt-get build-dep -y -q ./; }
 	rm -rf $(DEB_BUILD) && mkdir -p $(DEB_BUILD)/qxmcust
 	tar -cf - --exclude=./.git --exclude='./build' --exclude='./build-*' --exclude='./qxmcust_*' . | \
 	  tar -xf - -C $(DEB_BUILD)/qxmcust
 	cd $(DEB_BUILD)/qxmcust && dpkg-buildpackage -us -uc -b
-	cp $(DEB_BUILD)/qxmcust_*.deb .
+	rm -f qxmcust_*.deb && cp $(DEB_BUILD)/qxmcust_*.deb .
 	@ls qxmcust_*.deb
 
 clean:
