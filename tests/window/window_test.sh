@@ -54,6 +54,21 @@ for _ in $(seq 50); do [ -s "$TMP/display2" ] && break; sleep 0.1; done
 [ -s "$TMP/display2" ] || { fail "the second Xvfb did not start"; exit; }
 DISPLAY_NUMBER=$(head -1 "$TMP/display2")
 export DISPLAY=":$DISPLAY_NUMBER"
+# The runs below that end by themselves end the window too, as does the process SDL forks for a
+# message box, and under the sanitizer build the leak check then finds buffers of the system's
+# graphics libraries (Mesa's GL driver, which SDL loads and lets go while it picks a renderer,
+# and Xlib), which it can no longer name once they are unloaded; the program's own leaks are
+# checked by every run without a window.
+QUIET_LEAKS=LSAN_OPTIONS=detect_leaks=0
+box_window() {  # the program's message box, once it is mapped: a window of the root titled
+  # QXMcust that, unlike the program's own window (titled so until the data file is named), has
+  # no _NET_WM_PID
+  local id
+  for id in $(xwininfo -root -children | awk '$2 == "\"QXMcust\":" { print $1 }'); do
+    xprop -id "$id" _NET_WM_PID 2>/dev/null | grep -q CARDINAL && continue
+    xwininfo -id "$id" 2>/dev/null | grep -q 'Map State: IsViewable' && { echo "$id"; return; }
+  done
+}
 window_of() {  # PID: the program's window, once it is mapped and names the data file (the
   # window may be made twice while the renderer is chosen; the editor's is the one it titles)
   local id
@@ -98,12 +113,12 @@ wait $PID 2>/dev/null
 
 # Started from a menu on a folder without a data file: a window says so before the end (255).
 mkdir -p "$TMP/empty"
-(cd "$TMP/empty" && exec env -i HOME="$TMP" DISPLAY=":$DISPLAY_NUMBER" "$PROGRAM" </dev/null >"$TMP/out3" 2>"$TMP/err3") &
+(cd "$TMP/empty" && exec env -i HOME="$TMP" DISPLAY=":$DISPLAY_NUMBER" $QUIET_LEAKS "$PROGRAM" </dev/null >"$TMP/out3" 2>"$TMP/err3") &
 PID=$!
 # The message is a window of its own, titled QXMcust; the program's window names the file.
 BOX=
 for _ in $(seq 50); do
-  BOX=$(xdotool search --onlyvisible --name '^QXMcust$' 2>/dev/null | head -1)
+  BOX=$(box_window)
   [ -n "$BOX" ] && break
   sleep 0.1
 done
@@ -111,9 +126,9 @@ if [ -z "$BOX" ]; then
   fail "no window said that the data file is missing"
   kill $PID 2>/dev/null
 else
-  # RETURN is its OK; a box still being drawn may miss the first one.
-  for _ in $(seq 10); do
-    xdotool windowfocus --sync "$BOX" key Return 2>/dev/null
+  # RETURN is its OK; a box still being drawn may miss the first ones.
+  for _ in $(seq 40); do
+    xdotool windowfocus "$BOX" key Return 2>/dev/null
     for _ in $(seq 5); do kill -0 $PID 2>/dev/null || break 2; sleep 0.1; done
   done
 fi
@@ -129,7 +144,7 @@ grep -q "can not read data file!" "$TMP/out3" || fail "the message did not reach
 # editing" (RETURN) keeps every edit and the program running.
 mkdir -p "$TMP/c" && "$TO_SJIS" --tree "$SOURCE/tests/tty/disk" "$TMP/c" || exit
 grep -qa '^DATA_BACK:-' "$TMP/c/QXMENU.DAT" || { fail "the disk's backup switch is not off to begin with"; exit; }
-env -i HOME="$TMP" DISPLAY=":$DISPLAY_NUMBER" "$PROGRAM" --home="$TMP/c" </dev/null >"$TMP/out4" 2>"$TMP/err4" &
+env -i HOME="$TMP" DISPLAY=":$DISPLAY_NUMBER" $QUIET_LEAKS "$PROGRAM" --home="$TMP/c" </dev/null >"$TMP/out4" 2>"$TMP/err4" &
 PID=$!
 WINDOW=$(window_of $PID)
 if [ -z "$WINDOW" ]; then
@@ -139,7 +154,7 @@ else
   sleep 0.3
   "$WM_CLOSE" "$WINDOW"
   sleep 0.3
-  xdotool key --window "$WINDOW" y
+  xdotool key --window "$WINDOW" y 2>/dev/null
   for _ in $(seq 30); do kill -0 $PID 2>/dev/null || break; sleep 0.1; done
   kill -0 $PID 2>/dev/null && { fail "B, a close and Y did not end the program"; kill $PID; }
 fi
@@ -149,7 +164,7 @@ status=$?
 grep -qa '^DATA_BACK:+' "$TMP/c/QXMENU.DAT" || fail "a close on the main screen did not lead to the rewrite"
 
 cp "$TMP/c/QXMENU.DAT" "$TMP/before.dat"
-env -i HOME="$TMP" DISPLAY=":$DISPLAY_NUMBER" "$PROGRAM" --home="$TMP/c" </dev/null >"$TMP/out5" 2>"$TMP/err5" &
+env -i HOME="$TMP" DISPLAY=":$DISPLAY_NUMBER" $QUIET_LEAKS "$PROGRAM" --home="$TMP/c" </dev/null >"$TMP/out5" 2>"$TMP/err5" &
 PID=$!
 WINDOW=$(window_of $PID)
 if [ -z "$WINDOW" ]; then
@@ -160,15 +175,18 @@ else
   "$WM_CLOSE" "$WINDOW"
   BOX=
   for _ in $(seq 50); do
-    BOX=$(xdotool search --onlyvisible --name '^QXMcust$' 2>/dev/null | head -1)
+    BOX=$(box_window)
     [ -n "$BOX" ] && break
     sleep 0.1
   done
   if [ -z "$BOX" ]; then
     fail "a close on a settings page asked nothing"
   else
-    xdotool windowfocus --sync "$BOX" key Return
-    sleep 0.5
+    for _ in $(seq 40); do
+      xdotool windowfocus "$BOX" key Return 2>/dev/null
+      for _ in $(seq 5); do [ -z "$(box_window)" ] && break 2; sleep 0.1; done
+    done
+    [ -z "$(box_window)" ] || fail "RETURN did not answer the question"
     kill -0 $PID 2>/dev/null || fail "\"Go on editing\" ended the program"
   fi
 fi
