@@ -19,7 +19,11 @@
 #include "shell/command_line.h"
 #include "shell/shell_state.h"
 #include "shell/startup.h"
+#include "shell/utf8_data.h"
+#include "shell/write_back.h"
 #include "store/definition_file.h"
+#include "store/file_ops.h"
+#include "store/text_encoding.h"
 #include "store/text_store.h"
 
 namespace qxm {
@@ -135,37 +139,11 @@ bool IsUnusedSingle(unsigned char c) { return c == 0x80 || c == 0xA0 || c >= 0xF
 
 enum class FileRole { DataFile, ReadOnly, CallerBatch };
 
-// The offset of the first character of three bytes when the whole text is valid UTF-8 and holds
-// one (Japanese in UTF-8 is mostly such characters; Shift-JIS text almost never reads so); else -1.
-int Utf8TextAt(const TextBlock& block) {
-  const int end = TextEnd(block);
-  int first = -1;
-  for (int p = 0; p < end;) {
-    const unsigned char c = ByteAt(block, p);
-    const int extra = c < 0x80                ? 0
-                      : c >= 0xC2 && c <= 0xDF ? 1
-                      : c >= 0xE0 && c <= 0xEF ? 2
-                      : c >= 0xF0 && c <= 0xF4 ? 3
-                                               : -1;
-    if (extra < 0 || p + extra >= end) return -1;
-    for (int k = 1; k <= extra; ++k)
-      if ((ByteAt(block, p + k) & 0xC0) != 0x80) return -1;
-    if (extra == 2 && first < 0) first = p;
-    p += extra + 1;
-  }
-  return first;
-}
-
 // Long lines, NUL bytes, invalid Shift-JIS, 0x1A inside the text and line ends other than CR LF.
 void CheckBytes(const LineMap& lines, FileRole role, Report& report) {
   const TextBlock& block = lines.Block();
   const int end = TextEnd(block);
   int lfOnlyFirst = -1, lfOnlyCount = 0, loneCrFirst = -1, loneCrCount = 0;
-  // A file saved as UTF-8 is said once, instead of as invalid Shift-JIS on every line.
-  const int utf8 = Utf8TextAt(block);
-  if (utf8 >= 0)
-    report.AtOffset(utf8, "the text is UTF-8, not Shift-JIS: the editor shows its Japanese as "
-                          "other characters (iconv -f UTF-8 -t CP932 converts it)");
   for (int start : lines.Starts()) {
     if (start >= end) break;
     const int next = NextLine(block, start);
@@ -184,7 +162,7 @@ void CheckBytes(const LineMap& lines, FileRole role, Report& report) {
                                  ? "line of " + size + " bytes: a save cuts it to " + kept + " bytes"
                                  : "line of " + size + " bytes: the editor reads only its first " + kept);
     }
-    bool nulSeen = false, sjisSeen = utf8 >= 0;
+    bool nulSeen = false, sjisSeen = false;
     for (int p = start; p < start + length; ++p) {
       const unsigned char c = ByteAt(block, p);
       if (c == '\0' && !nulSeen) {
@@ -611,6 +589,53 @@ void CheckHolidayMonths(const LineMap& lines, Report& report) {
   }
 }
 
+// ---- what a save writes --------------------------------------------------------------------------
+
+// Every save writes CR LF line ends: a file read with LF alone can load and yet be too large to
+// be saved, which the editor then refuses at every save.
+void CheckSavedSize(Report& report) {
+  const std::string saved = WriteBackText(DataBuffer);
+  if (saved.size() <= static_cast<size_t>(kDataCapacity)) return;
+  // The saved text has the store's lines in order: the line that passes the capacity is the
+  // store's line of the same number.
+  const std::string within = saved.substr(0, kDataCapacity);
+  int line = 1;
+  for (size_t at = within.find("\r\n"); at != std::string::npos; at = within.find("\r\n", at + 2)) ++line;
+  report.AtLine(line, "a save would write " + std::to_string(saved.size()) +
+                          " bytes (CR LF line ends), more than the " + std::to_string(kDataCapacity) +
+                          " the editor writes: every save is refused; the text passes the limit at this line");
+}
+
+// The batch names are files on DOS: a device name there is refused by the batch rewrite, and so
+// is a base batch that a symlink takes out of its drive's folder or that is no file.
+void CheckBatchNames(const LineMap& lines, Report& report) {
+  const struct {
+    const char* key;
+    std::string path;
+  } names[] = {
+      {"BAT_NAME:", LoadedBatch.batName},
+      {"TMP_BAT_NAME:", std::string(LoadedBatch.tmpBatDrive) + LoadedBatch.tmpBatName},
+  };
+  for (const auto& name : names) {
+    const std::string device = DosDeviceIn(name.path);
+    const int line = FirstLineWithKey(lines, name.key);
+    if (device.empty() || line < 0) continue;
+    report.AtOffset(line, std::string(name.key) + " names " + device +
+                              ", a DOS device and never a file: the batch rewrite refuses it");
+  }
+  const int line = FirstLineWithKey(lines, "BAT_NAME:");
+  NamedFileRefusal refusal = NamedFileRefusal::kNone;
+  const std::string base = ShellState.programDir + "\\" + LoadedBatch.batName;
+  if (line < 0 || LoadedBatch.batName[0] == '\0') return;
+  (void)ResolveNamedFile(base, true, refusal);
+  if (refusal == NamedFileRefusal::kLeavesDrive)
+    report.AtOffset(line, "BAT_NAME: " + std::string(LoadedBatch.batName) +
+                              " leads out of its drive's folder through a symlink: the batch rewrite refuses it");
+  if (refusal == NamedFileRefusal::kNotAFile)
+    report.AtOffset(line, "BAT_NAME: " + std::string(LoadedBatch.batName) +
+                              " is no plain file (a FIFO, a device or a folder): the batch rewrite refuses it");
+}
+
 // ---- the help file --------------------------------------------------------------------------------
 
 // The columns the line at p takes on the text screen (up to its line end, at most 127 bytes as
@@ -681,6 +706,8 @@ std::string CallerBatchPath() {
   return std::string(LoadedBatch.tmpBatDrive) + LoadedBatch.tmpBatName;
 }
 
+enum class NamedFile { kByProgram, kByDataFile };
+
 struct LoadedText {
   std::vector<char> storage;
   CheckedText text;
@@ -694,8 +721,21 @@ std::string ReportName(const std::string& dosPath, const std::string& hostPath) 
 
 // Loads a companion file as the editor would, with its capacity (0: the whole file, as the batch
 // rewrite reads its caller); an empty name when unreadable.
-void LoadCompanion(const std::string& dosPath, int capacity, LoadedText& loaded) {
-  const std::string hostPath = ResolveDosPath(dosPath, false);
+void LoadCompanion(const std::string& dosPath, int capacity, LoadedText& loaded,
+                   NamedFile named = NamedFile::kByProgram) {
+  std::string hostPath = ResolveDosPath(dosPath, false);
+  // What the editor would not read is named, and not read here either (a FIFO would wait).
+  NamedFileRefusal refusal = NamedFileRefusal::kNone;
+  if (named == NamedFile::kByDataFile && !hostPath.empty())
+    (void)ResolveNamedFile(dosPath, false, refusal);
+  const std::string kind = hostPath.empty() ? std::string() : NonFileKind(hostPath);
+  if (!kind.empty() || refusal == NamedFileRefusal::kLeavesDrive) {
+    loaded.text.name = ReportName(dosPath, hostPath);
+    loaded.text.refusal = !kind.empty() ? kind + ", not a file: the editor does not read it"
+                                        : "a symlink that leads out of its drive's folder: the batch "
+                                          "rewrite neither reads nor writes it";
+    return;
+  }
   if (capacity == 0) {
     std::error_code error;
     const auto size = hostPath.empty() ? 0 : std::filesystem::file_size(hostPath, error);
@@ -713,8 +753,23 @@ void LoadCompanion(const std::string& dosPath, int capacity, LoadedText& loaded)
 void CheckCompanion(const CheckedText& text, int capacity, FileRole role, std::vector<CheckFinding>& out,
                     void (*more)(const LineMap&, Report&) = nullptr) {
   if (text.name.empty()) return;
+  if (!text.refusal.empty()) {
+    out.push_back({text.name, 1, text.refusal});
+    return;
+  }
   LineMap lines(text.block);
   Report report(text.name, lines);
+  // A file saved as UTF-8 is said once: every other finding would come of reading it as
+  // Shift-JIS (invalid bytes, widths and lengths measured in the wrong characters, a size that
+  // converting it shrinks).
+  const int utf8 = Utf8TextAt(text.block.bytes, text.block.Size());
+  if (utf8 >= 0) {
+    report.AtOffset(utf8, std::string("the text is UTF-8, not Shift-JIS: ") +
+                              (role == FileRole::CallerBatch ? "DOS reads" : "the editor shows") +
+                              " its Japanese as other characters (iconv -f UTF-8 -t CP932 converts it)");
+    report.MoveInto(out);
+    return;
+  }
   CheckCapacity(text, capacity, lines, report);
   CheckBytes(lines, role, report);
   if (more != nullptr) more(lines, report);
@@ -723,10 +778,31 @@ void CheckCompanion(const CheckedText& text, int capacity, FileRole role, std::v
 
 }  // namespace
 
+Utf8DataFile PrepareLoadedData() {
+  const Utf8DataFile utf8 = ConvertUtf8DataFile();
+  ReadStartupSettings();
+  RecountMenu();
+  return utf8;
+}
+
 std::vector<CheckFinding> CheckLoadedFiles(const std::string& dataName, const CheckedText& definition,
-                                           const CheckedText& help, const CheckedText& batch) {
+                                           const CheckedText& help, const CheckedText& batch,
+                                           const Utf8DataFile& utf8) {
   std::vector<CheckFinding> findings;
-  {
+  if (utf8.line != 0) {
+    // The start-up converts a UTF-8 data file when the user takes it, so the findings after this
+    // one are those of the converted text; a text it cannot convert is checked no further.
+    findings.push_back({dataName, utf8.line,
+                        utf8.unconvertibleLine == 0
+                            ? "the text is UTF-8, not Shift-JIS: the editor offers to convert it when "
+                              "it starts; what follows is found in the converted text"
+                            : "the text is UTF-8, not Shift-JIS, and the editor cannot convert it"});
+    if (utf8.unconvertibleLine != 0)
+      findings.push_back({dataName, utf8.unconvertibleLine,
+                          "a character Shift-JIS lacks: the editor ends at start-up (iconv -f UTF-8 "
+                          "-t CP932 names it)"});
+  }
+  if (utf8.unconvertibleLine == 0) {
     LineMap lines(DataBuffer);
     Report report(dataName, lines);
     CheckBytes(lines, FileRole::DataFile, report);
@@ -736,6 +812,8 @@ std::vector<CheckFinding> CheckLoadedFiles(const std::string& dataName, const Ch
     CheckMenu(lines, report);
     CheckListBlocks(lines, report);
     CheckHolidayMonths(lines, report);
+    CheckSavedSize(report);
+    CheckBatchNames(lines, report);
     report.MoveInto(findings);
   }
   CheckCompanion(definition, kDefinitionCapacity, FileRole::ReadOnly, findings);
@@ -752,22 +830,25 @@ int RunCheck(const std::vector<std::string>& arguments) {
   InitSettingsLabels();
   ApplyOptions(arguments);
   if (const char* failure = LoadDataFile()) {
-    std::printf("%s\n", failure);
+    std::printf("%s\n%s", failure, LoadFailureNote(failure).c_str());
     return 255;
   }
-  ReadStartupSettings();
-  RecountMenu();
+  const Utf8DataFile utf8 = PrepareLoadedData();
 
   LoadedText definition, help, batch;
   LoadCompanion(DefinitionFileDosPath(), kDefinitionCapacity, definition);
   LoadCompanion(ShellState.programDir + "\\QXMCUST.HLP", kHelpCapacity, help);
-  LoadCompanion(CallerBatchPath(), 0, batch);
+  LoadCompanion(CallerBatchPath(), 0, batch, NamedFile::kByDataFile);
 
   const std::vector<CheckFinding> findings = CheckLoadedFiles(
-      ReportName(ShellState.dataPath, ShellState.dataHostPath), definition.text, help.text, batch.text);
+      ReportName(ShellState.dataPath, ShellState.dataHostPath), definition.text, help.text, batch.text, utf8);
   for (const CheckFinding& finding : findings) std::fputs(FormatFinding(finding).c_str(), stdout);
+  // What reading the images found damaged: folders mtools cannot read, entries larger than their
+  // clusters (whose unused end the editor leaves out).
+  const std::vector<std::string> damage = DiskImageDamage();
+  for (const std::string& note : damage) std::printf("%s\n", note.c_str());
   std::fflush(stdout);
-  return findings.empty() ? 0 : 1;
+  return findings.empty() && damage.empty() ? 0 : 1;
 }
 
 }  // namespace qxm

@@ -15,7 +15,9 @@
 #include <memory>
 #include <vector>
 
+#include "drives/host_folder.h"
 #include "drives/image_drive.h"
+#include "store/file_ops.h"
 #include "store/sjis.h"
 #include "machine/text_screen.h"
 
@@ -280,6 +282,22 @@ std::vector<std::string> DosComponents(const Drive& drive, const std::string& re
   return components;
 }
 
+// A refusal of a named file fits one message line of a dialog.
+constexpr size_t kRefusalBytes = 38;
+
+// The name (cut to fit, never inside a double-byte character) and what is wrong with it.
+std::string NamedRefusal(const std::string& name, const std::string& what) {
+  const size_t room = kRefusalBytes > what.size() + 1 ? kRefusalBytes - what.size() - 1 : 0;
+  size_t keep = 0;
+  for (size_t i = 0; i < name.size();) {
+    const size_t step = IsLeadByte(static_cast<unsigned char>(name[i])) && i + 1 < name.size() ? 2 : 1;
+    if (i + step > room) break;
+    i += step;
+    keep = i;
+  }
+  return name.substr(0, keep) + " " + what;
+}
+
 }  // namespace
 
 // ---- clock ------------------------------------------------------------------------------------
@@ -472,10 +490,147 @@ std::string ResolveDosPath(const std::string& path, bool forCreate) {
   return ResolveComponents(found->second.hostDir, DosComponents(found->second, rest), forCreate);
 }
 
+bool IsDosDeviceName(const std::string& name) {
+  static const char* const kDevices[] = {"NUL",  "CON",  "AUX",  "PRN",  "COM1", "COM2",
+                                         "COM3", "COM4", "LPT1", "LPT2", "LPT3", "CLOCK$"};
+  // DOS pads a name to eight characters with blanks: "NUL .BAT" is the device too.
+  std::string base = name.substr(0, name.find('.'));
+  while (!base.empty() && base.back() == ' ') base.pop_back();
+  base = FoldCase(base);
+  return std::find(std::begin(kDevices), std::end(kDevices), base) != std::end(kDevices);
+}
+
+std::string DosDeviceIn(const std::string& dosPath) {
+  std::string rest;
+  (void)SplitDrive(dosPath, rest);
+  std::vector<std::string> components;
+  AppendDosComponents(components, rest);
+  for (const std::string& component : components)
+    if (IsDosDeviceName(component)) return component;
+  return {};
+}
+
+std::string ResolveNamedFile(const std::string& dosPath, bool forCreate, NamedFileRefusal& refusal) {
+  refusal = NamedFileRefusal::kNone;
+  if (dosPath.empty()) return {};
+  // A "/" would make it a host path, which no name on a DOS disk can be.
+  if (dosPath.find('/') != std::string::npos) {
+    refusal = NamedFileRefusal::kHostPath;
+    return {};
+  }
+  std::string rest;
+  const char letter = SplitDrive(dosPath, rest);
+  auto found = driveTable.drives.find(letter);
+  if (found == driveTable.drives.end()) return {};
+  const Drive& drive = found->second;
+  const std::vector<std::string> components = DosComponents(drive, rest);
+  // An empty last name names a folder: no file to use there.
+  if (components.empty() || rest.empty() || rest.back() == '\\') return {};
+  if (!DosDeviceIn(dosPath).empty()) {
+    refusal = NamedFileRefusal::kDeviceName;
+    return {};
+  }
+  if (drive.image) return ResolveInImage(*drive.image, components, forCreate, kImageNameRules);
+  const std::string hostPath = ResolveComponents(drive.hostDir, components, forCreate);
+  if (hostPath.empty()) return {};
+  switch (PlaceInFolder(drive.hostDir, hostPath.substr(drive.hostDir.size()))) {
+    case FolderPlace::kOutside:
+      refusal = NamedFileRefusal::kLeavesDrive;
+      return {};
+    case FolderPlace::kMissing:
+      return {};
+    case FolderPlace::kCreatable:
+      if (!forCreate) return {};
+      break;
+    case FolderPlace::kInside:
+      break;
+  }
+  if (!NonFileKind(hostPath).empty()) {
+    refusal = NamedFileRefusal::kNotAFile;
+    return {};
+  }
+  return hostPath;
+}
+
+std::string NamedFileRefusalText(NamedFileRefusal refusal, const std::string& dosPath) {
+  std::string rest;
+  (void)SplitDrive(dosPath, rest);
+  std::vector<std::string> components;
+  AppendDosComponents(components, rest);
+  const std::string name = components.empty() ? dosPath : components.back();
+  switch (refusal) {
+    case NamedFileRefusal::kNone: return {};
+    case NamedFileRefusal::kHostPath: return NamedRefusal(dosPath, "はDOSの名前ではありません");
+    case NamedFileRefusal::kDeviceName: return NamedRefusal(DosDeviceIn(dosPath), "はDOSの装置名です");
+    case NamedFileRefusal::kLeavesDrive: return NamedRefusal(name, "はドライブ外へのリンクです");
+    case NamedFileRefusal::kNotAFile: return NamedRefusal(name, "はファイルではありません");
+  }
+  return {};
+}
+
 std::string DiskImageOf(const std::string& hostPath) {
   for (const auto& [letter, drive] : driveTable.drives)
     if (drive.image && ImageHoldsHostPath(*drive.image, hostPath)) return ImageFileOf(*drive.image);
   return {};
+}
+
+std::vector<std::string> FindFilesOnDrive(char letter, const std::string& name, size_t limit) {
+  std::vector<std::string> found;
+  auto drive = driveTable.drives.find(DriveLetter(letter));
+  if (drive == driveTable.drives.end()) return found;
+  const std::string root = std::string(1, DriveLetter(letter)) + ":";
+  auto dosPath = [&](const std::vector<std::string>& components) {
+    std::string path = root;
+    for (const std::string& component : components) path += "\\" + component;
+    return path;
+  };
+  if (drive->second.image) {
+    for (const auto& components : FindFilesInImage(*drive->second.image, name, kImageNameRules, limit))
+      found.push_back(dosPath(components));
+    return found;
+  }
+  // A folder drive may be a whole home directory: the walk stays a few folders deep and stops
+  // after a few thousand folders, so a hint never costs more than a moment.
+  constexpr size_t kMaxDepth = 4, kMaxFolders = 4000;
+  const std::string wanted = FoldCase(name);
+  size_t folders = 0;
+  std::vector<std::string> components;
+  auto walk = [&](auto& self, const std::string& dir) -> void {
+    if (++folders > kMaxFolders) return;
+    DIR* handle = ::opendir(dir.c_str());
+    if (handle == nullptr) return;
+    std::vector<std::string> files, subfolders;
+    while (const dirent* entry = ::readdir(handle)) {
+      const std::string entryName = entry->d_name;
+      // A name beginning with "." is the host's own (.git, .cache), never a DOS name.
+      if (entryName.empty() || entryName[0] == '.') continue;
+      struct stat info {};
+      if (::lstat(Join(dir, entryName).c_str(), &info) != 0) continue;
+      if (S_ISDIR(info.st_mode))
+        subfolders.push_back(entryName);
+      else if (S_ISREG(info.st_mode) && FoldCase(entryName) == wanted)
+        files.push_back(entryName);
+    }
+    ::closedir(handle);
+    std::sort(files.begin(), files.end());
+    std::sort(subfolders.begin(), subfolders.end());
+    for (const std::string& file : files) {
+      if (found.size() >= limit) return;
+      components.push_back(file);
+      found.push_back(dosPath(components));
+      components.pop_back();
+    }
+    if (components.size() >= kMaxDepth) return;
+    for (const std::string& folder : subfolders) {
+      if (found.size() >= limit) return;
+      const std::string sjis = ShiftJisFormOf(folder);
+      components.push_back(sjis.empty() ? folder : sjis);
+      self(self, Join(dir, folder));
+      components.pop_back();
+    }
+  };
+  walk(walk, drive->second.hostDir);
+  return found;
 }
 
 std::string DiskWriteRefusal(const std::string& hostPath) {
@@ -503,6 +658,21 @@ bool SaveImageDrives(std::string& message) {
 void DiscardImageDriveChanges() {
   for (auto& [letter, drive] : driveTable.drives)
     if (drive.image) DiscardImageChanges(*drive.image);
+}
+
+std::string DiskImagesInUseNote() {
+  for (const auto& [letter, drive] : driveTable.drives)
+    if (drive.image)
+      if (std::string note = ImageInUseNote(*drive.image); !note.empty()) return note;
+  return {};
+}
+
+std::vector<std::string> DiskImageDamage() {
+  std::vector<std::string> notes;
+  for (const auto& [letter, drive] : driveTable.drives)
+    if (drive.image)
+      for (const std::string& note : ImageDamageNotes(*drive.image)) notes.push_back(note);
+  return notes;
 }
 
 }  // namespace qxm

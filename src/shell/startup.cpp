@@ -4,6 +4,8 @@
 
 #include <cstdio>
 #include <cstring>
+#include <string>
+#include <vector>
 
 #include "menu/function_keys.h"
 #include "menu/main_screen.h"
@@ -15,11 +17,14 @@
 #include "machine/services.h"
 #include "machine/text_screen.h"
 #include "shell/command_line.h"
+#include "shell/data_file_note.h"
 #include "shell/data_paths.h"
 #include "shell/rewrite_prompt.h"
 #include "shell/shell_state.h"
+#include "shell/utf8_data.h"
 #include "shell/window_title.h"
 #include "store/definition_file.h"
+#include "store/file_ops.h"
 #include "store/help_file.h"
 #include "store/text_store.h"
 #include "ui/frames.h"
@@ -44,12 +49,30 @@ constexpr const char* kColourKeys[13] = {
 // after it starts on a line of its own.
 int Fatal(const char* message) {
   ShutdownScreen();
-  char text[128];
-  std::snprintf(text, sizeof text, "%s\n", message);
-  DosPrint(text);
+  std::vector<char> text(message, message + std::strlen(message));
+  text.push_back('\n');
+  text.push_back('\0');
+  DosPrint(text.data());
+  const std::string note = LoadFailureNote(message);
+  std::fputs(note.c_str(), stdout);
   std::fflush(stdout);
-  ActiveBackend().FatalMessage(FatalWindowNote(message));
+  ActiveBackend().FatalMessage(FatalWindowNote(message, note));
   return 255;
+}
+
+// The start-up's note of a companion file that is there but is no plain file (a FIFO, a
+// device): it is not read, as if it were missing, and the first screen names it.
+std::vector<std::string> startupNotices;
+
+void NoteIfNoFile(const std::string& hostPath, const std::string& name) {
+  if (!hostPath.empty() && !NonFileKind(hostPath).empty())
+    startupNotices.push_back(name + " はファイルではありません");
+}
+
+// The last name of a DOS or host path.
+std::string LastName(const std::string& path) {
+  const size_t cut = path.find('/') != std::string::npos ? path.rfind('/') : path.rfind('\\');
+  return cut == std::string::npos ? path : path.substr(cut + 1);
 }
 
 // The store refuses an insertion that would outgrow the DataBuffer; the user is told so.
@@ -60,7 +83,9 @@ void ShowStoreFull() { ShowMessage("データがいっぱいで、これ以上�
 void ShowNoEndMarker() { ShowMessage("END OF QXMENUDAT がないので登録できません！"); }
 
 void LoadDefinitions() {
-  LoadDefinitionFile(ResolveDosPath(DefinitionFileDosPath(), false));
+  const std::string hostPath = ResolveDosPath(DefinitionFileDosPath(), false);
+  NoteIfNoFile(hostPath, LastName(DefinitionFileDosPath()));
+  LoadDefinitionFile(hostPath);
   Ui.backgroundLevels[0] = Definition.backRed;
   Ui.backgroundLevels[1] = Definition.backGreen;
   Ui.backgroundLevels[2] = Definition.backBlue;
@@ -89,6 +114,13 @@ const char* LoadDataFile() {
   ShellState.dataHostPath = ResolveDosPath(ShellState.dataPath, false);
   ShellState.bakHostPath = ResolveDosPath(BackupNameOf(ShellState.dataPath), true);
   if (ShellState.dataHostPath.empty()) return kDataFileUnreadable;
+  // A FIFO or a device is never read (it would wait for ever): the message names it.
+  static std::string notAFile;
+  const std::string kind = NonFileKind(ShellState.dataHostPath);
+  if (!kind.empty()) {
+    notAFile = std::string(kDataFileUnreadable) + " (" + ShellState.dataHostPath + " is " + kind + ", not a file)";
+    return notAFile.c_str();
+  }
   bool truncated = false;
   if (LoadFile(ShellState.dataHostPath, DataBuffer, &truncated) == 0) return kDataFileUnreadable;
   if (truncated) {
@@ -96,6 +128,14 @@ const char* LoadDataFile() {
     return kDataFileTooLarge;
   }
   return nullptr;
+}
+
+std::string LoadFailureNote(const char* failure) {
+  if (failure != kDataFileUnreadable) return {};
+  std::string note = UnreadableDataFileNote();
+  // A damaged file system in a disk image can hide the data file: where mtools failed.
+  for (const std::string& damage : DiskImageDamage()) note += damage + "\n";
+  return note;
 }
 
 void ReadStartupSettings() {
@@ -198,11 +238,14 @@ int RunEditor(const std::vector<std::string>& arguments) {
   const char* failure = LoadDataFile();
   ActiveBackend().SetTitle(WindowTitle());
   if (failure) return Fatal(failure);
+  const Utf8DataFile utf8Data = ConvertUtf8DataFile();
   ReadStartupSettings();
 
   RecountMenu();
   BuildFunctionKeyLabels();
-  LoadHelpFile(ResolveDosPath(ShellState.programDir + "\\QXMCUST.HLP", false));
+  const std::string helpHostPath = ResolveDosPath(ShellState.programDir + "\\QXMCUST.HLP", false);
+  NoteIfNoFile(helpHostPath, "QXMCUST.HLP");
+  LoadHelpFile(helpHostPath);
 
   if (!ShellState.currentDrive) (void)ChangeDir(ShellState.programDir.c_str());
   SetUpScreen();
@@ -213,6 +256,25 @@ int RunEditor(const std::vector<std::string>& arguments) {
   }
   Ui.mode = 0;
   DrawMainFrame();
+  // A data file saved as UTF-8 opens only when the user takes its conversion.
+  if (utf8Data.line != 0) {
+    if (!AskAboutUtf8DataFile(utf8Data)) {
+      FlushKeys();
+      if (utf8Data.unconvertibleLine == 0) {
+        ShutdownScreen();
+        return 0;
+      }
+      char message[96];
+      std::snprintf(message, sizeof message, "data file is UTF-8: line %d has a character Shift-JIS lacks!",
+                    utf8Data.unconvertibleLine);
+      return Fatal(message);
+    }
+    DrawMainFrame();
+  }
+  // Another process that has an image open (an emulator) is named at once; nothing waits.
+  if (const std::string note = DiskImagesInUseNote(); !note.empty()) PutText(1, 25, note.c_str(), Ui.LiveColours[6], 0);
+  for (const std::string& notice : startupNotices) ShowMessage(notice.c_str());
+  startupNotices.clear();
 
   int stop = 0;
   if (Ui.pointerStarted == 1) stop = RunSettingsScreenHook(MainScreen.item);

@@ -34,22 +34,17 @@ std::string WindowTitle() {
   return title + kDash + "QXMcust";
 }
 
-std::string FatalWindowNote(const char* message) {
-  std::string note = SjisToUtf8(message);
-  while (!note.empty() && note.back() == '\n') note.pop_back();
-  note += "\n\nThe data file tried: " + SjisToUtf8(ShellState.dataPath);
-  if (ShellState.dataPath.find('/') == std::string::npos) {
-    std::string host = ShellState.dataHostPath;
-    if (host.empty()) host = ResolveDosPath(ShellState.dataPath, true);
-    const std::string image = host.empty() ? std::string() : DiskImageOf(host);
-    if (!image.empty()) note += " in the disk image " + image;
-    else if (!host.empty()) note += ", that is " + host;
-  }
-  note += "\n\nStart QXMcust in a folder that holds QXMENU.DAT, or name the folder:\n"
+std::string FatalWindowNote(const char* message, const std::string& note) {
+  std::string text = SjisToUtf8(message);
+  while (!text.empty() && text.back() == '\n') text.pop_back();
+  if (note.empty()) return text;
+  text += "\n\n" + note;
+  while (!text.empty() && text.back() == '\n') text.pop_back();
+  text += "\n\nStart QXMcust in a folder that holds QXMENU.DAT, or name the folder:\n"
           "    qxmcust --home=FOLDER\n"
           "or try it on a fresh copy of its demo disk:\n"
           "    qxmcust --demo";
-  return note;
+  return text;
 }
 
 }  // namespace qxm

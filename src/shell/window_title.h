@@ -9,8 +9,9 @@ namespace qxm {
 // disk image it lives in (UTF-8).
 std::string WindowTitle();
 
-// The fatal message (Shift-JIS, as printed) with the data file that was tried and what to do,
-// for a user who started the program from a menu and sees no standard output (UTF-8).
-std::string FatalWindowNote(const char* message);
+// The fatal message (Shift-JIS, as printed) and the note printed after it (UTF-8: the data file
+// tried and why it was not read), with what to do when the file was not read, for a user who
+// started the program from a menu and sees no standard output (UTF-8).
+std::string FatalWindowNote(const char* message, const std::string& note);
 
 }  // namespace qxm

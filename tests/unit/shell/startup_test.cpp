@@ -4,12 +4,18 @@
 
 #include <gtest/gtest.h>
 #include <stdlib.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
+#include <algorithm>
 #include <filesystem>
+#include <fstream>
+#include <sstream>
 #include <string>
 #include <vector>
 
 #include "shell/shell_state.h"
+#include "store/sjis.h"
 #include "store/text_store.h"
 #include "ui/ui_state.h"
 
@@ -135,9 +141,13 @@ TEST(QxmMain, HostErrorsEndWithExitCodeTwo) {
     const char* message;
   } cases[] = {
       {{"--frobnicate"}, "unknown option --frobnicate"},
-      {{"--scale=0"}, "usage: qxmcust"},
-      {{"--home=/nonexistent/qxm"}, "is not a directory"},
-      {{homeOption, "--mount=B:/nonexistent/qxm"}, "is not a directory"},
+      {{"--scale=0"}, "qxmcust: --scale wants a whole number from 1 to 16, not \"0\"; see qxmcust --help\n"},
+      {{"--home=/nonexistent/qxm"}, "qxmcust: --home: /nonexistent/qxm: No such file or directory\n"},
+      {{"--home=/nonexistent/qxm.hdi#2"}, "--home: /nonexistent/qxm.hdi: No such file or directory"},
+      {{homeOption, "--mount=B:/nonexistent/qxm"}, "--mount=B: /nonexistent/qxm: No such file or directory"},
+      {{"--home=/dev/null"}, "--home: /dev/null is not a directory or a disk image"},
+      // A folder that exists is a path, never the option its second character would be (/T).
+      {{homeOption, home.string()}, " is a path, not an option: open it with --home="},
       {{homeOption, "--program=C:\\QX\\QXMCUST.EXE"}, "drive C: is not mounted"},
       // Standard output is captured here, so there is no terminal either.
       {{homeOption, "--backend=tty"}, "needs a terminal on standard input and output"},
@@ -150,10 +160,59 @@ TEST(QxmMain, HostErrorsEndWithExitCodeTwo) {
     EntryRun run = RunEntry(c.words);
     EXPECT_EQ(run.exitCode, 2) << c.words.back();
     EXPECT_NE(run.errors.find(c.message), std::string::npos) << c.words.back() << " gave: " << run.errors;
+    // One line says what is wrong; the whole usage is --help's.
+    EXPECT_EQ(std::count(run.errors.begin(), run.errors.end(), '\n'), 1) << c.words.back() << " gave: " << run.errors;
     EXPECT_EQ(run.output, "") << c.words.back();
   }
   if (display) setenv("DISPLAY", savedDisplay.c_str(), 1);
   if (wayland) setenv("WAYLAND_DISPLAY", savedWayland.c_str(), 1);
+}
+
+// A FIFO as QX.DEF or the help file is not read (as if missing) and named on the first screen;
+// the help key then does nothing. A FIFO as the data file ends the start-up with its name. No
+// run waits on a FIFO (the alarm fails one that would).
+TEST(QxmMain, FifosAreNamedAndNeverWaitedOn) {
+  std::string pattern = (fs::temp_directory_path() / "qxm-fifo-XXXXXX").string();
+  ASSERT_NE(mkdtemp(pattern.data()), nullptr);
+  const fs::path home = pattern;
+  std::ofstream(home / "QXMENU.DAT", std::ios::binary) << "MOUSE:-\r\nDATA_BACK:-\r\nEND OF QXMENUDAT\r\n";
+  for (const char* name : {"QX.DEF", "QXMCUST.HLP"}) ASSERT_EQ(::mkfifo((home / name).c_str(), 0644), 0);
+  const fs::path snaps = home / "snaps";
+  fs::create_directories(snaps);
+  auto row = [&](const char* snap, int number) {
+    std::ifstream in(snaps / (std::string(snap) + ".txt"));
+    std::string line;
+    for (int r = 1; r <= number && std::getline(in, line); ++r) {
+    }
+    return line;
+  };
+  auto screen = [&](const char* snap) {
+    std::ifstream in(snaps / (std::string(snap) + ".txt"));
+    std::stringstream text;
+    text << in.rdbuf();
+    return text.str();
+  };
+  const std::vector<std::string> words = {"--home=" + home.string(), "--backend=headless", "--snap-dir=" + snaps.string(),
+                                          "--clock=2026-01-02T03:04:05",
+                                          "--keys-text=SNAP definition SPACE SNAP help SPACE SNAP main HELP SNAP "
+                                          "afterhelp Q"};
+  ::alarm(20);
+  EntryRun run = RunEntry(words);
+  ::alarm(0);
+  EXPECT_EQ(run.exitCode, 0) << run.errors;
+  EXPECT_NE(row("definition", 9).find(SjisToUtf8("QX.DEF はファイルではありません")), std::string::npos);
+  EXPECT_NE(row("help", 9).find(SjisToUtf8("QXMCUST.HLP はファイルではありません")), std::string::npos);
+  EXPECT_EQ(screen("afterhelp"), screen("main")) << "the help key does nothing";
+  EXPECT_TRUE(fs::is_fifo(home / "QXMCUST.HLP"));
+
+  fs::remove(home / "QXMENU.DAT");
+  ASSERT_EQ(::mkfifo((home / "QXMENU.DAT").c_str(), 0644), 0);
+  ::alarm(20);
+  run = RunEntry({"--home=" + home.string(), "--backend=headless", "--keys-text=Q"});
+  ::alarm(0);
+  EXPECT_EQ(run.exitCode, 255);
+  EXPECT_EQ(run.output, "can not read data file! (" + (home / "QXMENU.DAT").string() + " is a FIFO, not a file)\n");
+  fs::remove_all(home);
 }
 
 }  // namespace

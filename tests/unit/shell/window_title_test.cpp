@@ -53,13 +53,13 @@ TEST_F(WindowTitleTest, NamesTheDataFileAndWhereItLives) {
   }
 }
 
-TEST_F(WindowTitleTest, FatalNoteSaysThePathTriedAndTheDemo) {
-  ShellState.dataPath = "A:\\QXMENU.DAT";
-  ShellState.dataHostPath = "";
-  const std::string note = FatalWindowNote("can not read data file!");
-  EXPECT_EQ(note.rfind("can not read data file!\n\n", 0), 0u) << note;
-  EXPECT_NE(note.find("A:\\QXMENU.DAT, that is " + (dir_ / "pc98" / "QXMENU.DAT").string()), std::string::npos) << note;
-  EXPECT_NE(note.find("qxmcust --demo"), std::string::npos) << note;
+TEST(FatalWindowNote, AddsWhatToDoOnlyWhenTheFileWasNotRead) {
+  const std::string tried = "the data file A:\\QXMENU.DAT (/pc98/QXMENU.DAT): No such file or directory\n";
+  const std::string unread = FatalWindowNote("can not read data file!", tried);
+  EXPECT_EQ(unread.rfind("can not read data file!\n\n" + tried, 0), 0u) << unread;
+  EXPECT_NE(unread.find("qxmcust --demo"), std::string::npos) << unread;
+  // Too large: the file was found and read; no note, no advice.
+  EXPECT_EQ(FatalWindowNote("data file is too large!", ""), "data file is too large!");
 }
 
 }  // namespace
