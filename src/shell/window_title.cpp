@@ -20,6 +20,31 @@ std::string HostPlaceOfDataFile() {
   return std::filesystem::path(host).parent_path().string();
 }
 
+// A message box does not wrap its lines: the long ones are broken at spaces into lines of at
+// most kBoxColumns bytes (a word longer than that stays whole), each continued line indented.
+constexpr size_t kBoxColumns = 72;
+
+std::string WrapLines(const std::string& text) {
+  std::string wrapped;
+  size_t start = 0;
+  while (start <= text.size()) {
+    size_t end = text.find('\n', start);
+    if (end == std::string::npos) end = text.size();
+    std::string line = text.substr(start, end - start);
+    while (line.size() > kBoxColumns) {
+      const size_t space = line.rfind(' ', kBoxColumns);
+      if (space == std::string::npos || space < 4) break;
+      wrapped += line.substr(0, space) + "\n";
+      line = "  " + line.substr(space + 1);
+    }
+    wrapped += line;
+    if (end == text.size()) break;
+    wrapped += '\n';
+    start = end + 1;
+  }
+  return wrapped;
+}
+
 }  // namespace
 
 // The window's texts are UTF-8, and this file's narrow literals are compiled to Shift-JIS: its
@@ -38,7 +63,7 @@ std::string FatalWindowNote(const char* message, const std::string& note) {
   std::string text = SjisToUtf8(message);
   while (!text.empty() && text.back() == '\n') text.pop_back();
   if (note.empty()) return text;
-  text += "\n\n" + note;
+  text += "\n\n" + WrapLines(note);
   while (!text.empty() && text.back() == '\n') text.pop_back();
   text += "\n\nStart QXMcust in a folder that holds QXMENU.DAT, or name the folder:\n"
           "    qxmcust --home=FOLDER\n"

@@ -54,9 +54,12 @@ TEST_F(WindowTitleTest, NamesTheDataFileAndWhereItLives) {
 }
 
 TEST(FatalWindowNote, AddsWhatToDoOnlyWhenTheFileWasNotRead) {
-  const std::string tried = "the data file A:\\QXMENU.DAT (/pc98/QXMENU.DAT): No such file or directory\n";
+  const std::string tried = "the data file A:\\QXMENU.DAT (/pc98/QXMENU.DAT): not there\n";
   const std::string unread = FatalWindowNote("can not read data file!", tried);
   EXPECT_EQ(unread.rfind("can not read data file!\n\n" + tried, 0), 0u) << unread;
+  // A box does not wrap: a long line of the note is broken at a space.
+  const std::string longNote = FatalWindowNote("can not read data file!", std::string(60, 'a') + " " + std::string(30, 'b'));
+  EXPECT_NE(longNote.find(std::string(60, 'a') + "\n  " + std::string(30, 'b')), std::string::npos) << longNote;
   EXPECT_NE(unread.find("qxmcust --demo"), std::string::npos) << unread;
   // Too large: the file was found and read; no note, no advice.
   EXPECT_EQ(FatalWindowNote("data file is too large!", ""), "data file is too large!");
