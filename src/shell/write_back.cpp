@@ -165,6 +165,18 @@ SaveResult StepFailure(int kind, int error) {
   }
 }
 
+// Where the data file is written (a symlink's target) and whether it may be replaced there: ok,
+// or the message that refuses the save.
+SaveResult DataTarget(const FileOps& ops, const std::string& dataHostPath, std::string& target,
+                      bool& exists, FileStatus& status) {
+  int error = TargetOf(ops, dataHostPath, target);
+  if (error != 0) return Failure(kCannotWrite, error);
+  error = Replaceable(ops, target, exists, status);
+  if (error == EACCES || error == EPERM || error == EROFS) return Failure(kReadOnly, 0);
+  if (error != 0) return Failure(kCannotWrite, error);
+  return SaveResult{true, {}, {}};
+}
+
 FileFingerprint dataFingerprint;
 std::string rememberedDataPath;
 
@@ -172,16 +184,10 @@ std::string rememberedDataPath;
 
 SaveResult CheckDataWritable(const std::string& dataHostPath) {
   if (OnImage(dataHostPath)) return SaveResult{true, {}, {}};
-  const FileOps& ops = ActiveFileOps();
   std::string target;
-  int error = TargetOf(ops, dataHostPath, target);
-  if (error != 0) return Failure(kCannotWrite, error);
   bool exists = false;
   FileStatus status;
-  error = Replaceable(ops, target, exists, status);
-  if (error == EACCES || error == EPERM || error == EROFS) return Failure(kReadOnly, 0);
-  if (error != 0) return Failure(kCannotWrite, error);
-  return SaveResult{true, {}, {}};
+  return DataTarget(ActiveFileOps(), dataHostPath, target, exists, status);
 }
 
 SaveResult SaveAll(const SaveRequest& request) {
@@ -194,13 +200,11 @@ SaveResult SaveAll(const SaveRequest& request) {
 
   // A data file reached through a symlink is written at its target; the link stays.
   std::string target;
-  int error = TargetOf(ops, request.dataHostPath, target);
-  if (error != 0) return Failure(kCannotWrite, error);
   bool exists = false;
   FileStatus status;
-  error = Replaceable(ops, target, exists, status);
-  if (error == EACCES || error == EPERM || error == EROFS) return Failure(kReadOnly, 0);
-  if (error != 0) return Failure(kCannotWrite, error);
+  if (SaveResult refused = DataTarget(ops, request.dataHostPath, target, exists, status); !refused.ok)
+    return refused;
+  int error = 0;
 
   // The files on image drives are staged copies of the editor's own: they are written at once,
   // and the images built from them join the one transaction of the host files, whose journal
