@@ -60,6 +60,8 @@ bool BuildImage(const fs::path& dir, const fs::path& image, std::uint32_t cylind
   firstCylinder[entry] = '\xA0';
   firstCylinder[entry + 1] = '\xA1';
   firstCylinder[entry + 10] = 1;  // start cylinder 1
+  firstCylinder[entry + 14] = static_cast<char>(cylinders & 0xFF);  // its last cylinder
+  firstCylinder[entry + 15] = static_cast<char>(cylinders >> 8);
   std::ofstream out(image, std::ios::binary);
   out << header << firstCylinder;
   std::ifstream in(volume, std::ios::binary);
