@@ -715,7 +715,7 @@ struct LoadedText {
 
 // How the report names a file: its host path, or on a disk image the image and the DOS path in it.
 std::string ReportName(const std::string& dosPath, const std::string& hostPath) {
-  const std::string image = DiskImageOf(hostPath);
+  const std::string image = DiskImageArgumentOf(hostPath);
   return image.empty() ? hostPath : image + "[" + SjisToUtf8(dosPath) + "]";
 }
 

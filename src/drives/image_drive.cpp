@@ -57,6 +57,7 @@ struct StagedFile {
 
 struct ImageDrive {
   std::string file;       // as given, for messages
+  std::string given;      // the argument, with its #N when it named a partition
   std::string imagePath;  // the image file itself (symlinks resolved): what a save replaces
   ImageLayout layout;
   std::uint64_t volumeOffset = 0;  // where the FAT volume starts in the disk's data
@@ -521,6 +522,7 @@ std::shared_ptr<ImageDrive> OpenImageDrive(const std::string& given, std::string
   auto drive = std::make_shared<ImageDrive>();
   int wanted = 0;
   drive->file = given;
+  drive->given = given;
   if (!IsRegularFile(given)) {
     const size_t hash = given.rfind('#');
     drive->file = given.substr(0, hash);
@@ -673,6 +675,7 @@ std::string ImageDriveName(const ImageDrive& drive) {
 }
 
 std::string ImageFileOf(const ImageDrive& drive) { return drive.file; }
+std::string ImageArgumentOf(const ImageDrive& drive) { return drive.given; }
 
 void DiscardImageChanges(ImageDrive& drive) {
   for (const auto& [imagePath, file] : drive.staged) {

@@ -81,6 +81,8 @@ void DiscardImageChanges(ImageDrive& drive);
 std::string ImageDriveName(const ImageDrive& drive);
 // The image's host path as it was given.
 std::string ImageFileOf(const ImageDrive& drive);
+// The image as the argument named it: FILE, or FILE#N for a partition.
+std::string ImageArgumentOf(const ImageDrive& drive);
 
 // The files of the image whose name is the name (compared by the rule's match), each as its
 // components from the root, in the order of a walk through the folders; at most limit of them.

@@ -569,10 +569,22 @@ std::string NamedFileRefusalText(NamedFileRefusal refusal, const std::string& do
   return {};
 }
 
-std::string DiskImageOf(const std::string& hostPath) {
+namespace {
+const ImageDrive* ImageHolding(const std::string& hostPath) {
   for (const auto& [letter, drive] : driveTable.drives)
-    if (drive.image && ImageHoldsHostPath(*drive.image, hostPath)) return ImageFileOf(*drive.image);
-  return {};
+    if (drive.image && ImageHoldsHostPath(*drive.image, hostPath)) return drive.image.get();
+  return nullptr;
+}
+}  // namespace
+
+std::string DiskImageOf(const std::string& hostPath) {
+  const ImageDrive* image = ImageHolding(hostPath);
+  return image != nullptr ? ImageFileOf(*image) : std::string();
+}
+
+std::string DiskImageArgumentOf(const std::string& hostPath) {
+  const ImageDrive* image = ImageHolding(hostPath);
+  return image != nullptr ? ImageArgumentOf(*image) : std::string();
 }
 
 std::vector<std::string> FindFilesOnDrive(char letter, const std::string& name, size_t limit) {

@@ -68,6 +68,8 @@ std::string NamedFileRefusalText(NamedFileRefusal refusal, const std::string& do
 
 // The image file that holds a host path as ResolveDosPath gave it; empty on a directory drive.
 std::string DiskImageOf(const std::string& hostPath);
+// The same image as its argument named it (FILE#N for a partition), for reports.
+std::string DiskImageArgumentOf(const std::string& hostPath);
 
 // The DOS paths ("C:\QX\QXMENU.DAT") of the files on the drive whose name is the name (without
 // regard to case), folder by folder from the root, at most limit of them; for a hint when a file

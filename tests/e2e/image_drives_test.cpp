@@ -814,3 +814,26 @@ TEST_F(ImageDrives, AnUnreadableDataFileNamesWhereItLookedAndWhatItFound) {
 }
 
 }  // namespace
+
+namespace {
+
+// --check over a folder and the second partition of a hard disk at once: each finding is named
+// after the folder's file or the partition's, and the decoy of the first partition is not read.
+TEST_F(ImageDrives, CheckReportsAFolderAndAPartitionEachUnderItsOwnNames) {
+  const fs::path work = tmp / "build";
+  fs::create_directories(work);
+  const fs::path image = tmp / "disks" / "two.hdi";
+  fs::create_directories(image.parent_path());
+  pc98::WriteFile(image, pc98::Hdi(TwoPartitionDisk(work, {{"QXMENU.DAT", kOldData}})));
+  const fs::path folder = tmp / "folder";
+  fs::create_directories(folder);
+  pc98::WriteFile(folder / "QXMENU.DAT", kOldData);
+  const RunResult run = RunProgram(tmp, {"--check", folder.string(), image.string() + "#2"});
+  EXPECT_EQ(run.exitCode, 1) << run.err;
+  const std::string finding = ":1: no SETHOLIDAY lines: the holiday calendar cannot store any month\n";
+  EXPECT_NE(run.out.find((folder / "QXMENU.DAT").string() + finding), std::string::npos) << run.out;
+  EXPECT_NE(run.out.find(image.string() + "#2[A:\\QXMENU.DAT]" + finding), std::string::npos) << run.out;
+  EXPECT_EQ(run.out.find("DECOY"), std::string::npos) << run.out;
+}
+
+}  // namespace
