@@ -54,13 +54,13 @@ constexpr const char* kColourKeys[13] = {
 
 // The message ends with a line end on the host (DOS printed it without one), so a shell prompt
 // after it starts on a line of its own.
-int Fatal(const char* message) {
+int Fatal(const char* message, const std::string& earlierSave = {}) {
   ShutdownScreen();
   std::vector<char> text(message, message + std::strlen(message));
   text.push_back('\n');
   text.push_back('\0');
   DosPrint(text.data());
-  const std::string note = LoadFailureNote(message);
+  const std::string note = LoadFailureNote(message) + earlierSave;
   std::fputs(note.c_str(), stdout);
   std::fflush(stdout);
   ActiveBackend().FatalMessage(FatalWindowNote(message, note));
@@ -302,7 +302,14 @@ int RunEditor(const std::vector<std::string>& arguments) {
 
   const char* failure = LoadDataFile();
   ActiveBackend().SetTitle(WindowTitle());
-  if (failure) return Fatal(failure);
+  if (failure) {
+    // What the start finished or removed of an earlier save is said even when it goes no further.
+    const Leftovers later = TakeLeftoversCleaned();
+    if (cleaned.finished + later.finished > 0)
+      return Fatal(failure, "an earlier run's interrupted save was finished\n");
+    if (cleaned.removed + later.removed > 0) return Fatal(failure, "what an earlier run's save left was removed\n");
+    return Fatal(failure);
+  }
   const Utf8DataFile utf8Data = ConvertUtf8DataFile();
   ReadStartupSettings();
   CleanFolders(SaveFolderFiles());
