@@ -16,6 +16,7 @@
 #include "shell/host_options.h"
 #include "shell/shell_state.h"
 #include "shell/startup.h"
+#include "store/catalogue.h"
 
 namespace fs = std::filesystem;
 
@@ -66,6 +67,31 @@ std::string SetUpDrives(const HostOptions& options, const char* argv0) {
   ShellState.programDir = ProgramDirOf(program);
   SetCurrentDrive(drive);
   return {};
+}
+
+// Where a file the program ships lives: beside the program in the build tree, else under
+// share/ of the prefix it is installed in (bin/../share).
+fs::path ShippedFile(const fs::path& inBuildTree, const fs::path& installed) {
+  std::error_code error;
+  const fs::path programDir = fs::read_symlink("/proc/self/exe", error).parent_path();
+  if (error) return installed;
+  if (fs::exists(programDir / inBuildTree, error)) return programDir / inBuildTree;
+  return programDir / ".." / "share" / installed;
+}
+
+// The language of the screens (--lang, else the environment's); English also brings the help
+// file the program ships in place of the disk's Japanese one.
+void ChooseLanguage(const HostOptions& options) {
+  Language language = LanguageFromEnvironment();
+  if (!options.language.empty()) (void)LanguageFromName(options.language, language);
+  if (language == Language::kJapanese) return;
+  const fs::path locale = ShippedFile("locale", "locale");
+  if (!UseLanguage(language, locale.string())) {
+    std::fprintf(stderr, "qxmcust: no English message catalogue in %s; the screens stay Japanese\n",
+                 locale.c_str());
+    return;
+  }
+  ShellState.ownHelpFile = ShippedFile("QXMCUST-en.HLP", "qxmcust/QXMCUST-en.HLP").lexically_normal().string();
 }
 
 // The backend the options ask for, or nullptr with the message in error.
@@ -147,6 +173,7 @@ int QxmMain(int argc, char** argv) {
   // The check opens no screen: it needs no backend, display or terminal.
   if (options.check) return RunCheck(arguments);
 
+  ChooseLanguage(options);
   std::unique_ptr<Backend> backend = CreateBackend(options, error);
   if (!backend) return HostError(error);
   InstallBackend(backend.get());

@@ -22,6 +22,7 @@
 #include "drives/host_file.h"
 #include "store/sjis.h"
 #include "store/file_ops.h"
+#include "store/catalogue.h"
 
 namespace fs = std::filesystem;
 
@@ -87,8 +88,8 @@ struct ImageDrive {
 namespace {
 
 // The texts of the screen (Shift-JIS at run time).
-constexpr const char* kWriteProtected = "ディスクに書き込めません！(書込禁止)";
-constexpr const char* kReadOnlyFile = "ディスクに書き込めません！(読出専用)";
+constexpr const char* kWriteProtected = N_("ディスクに書き込めません！(書込禁止)");
+constexpr const char* kReadOnlyFile = N_("ディスクに書き込めません！(読出専用)");
 
 bool IsRegularFile(const std::string& path) {
   struct stat info {};
@@ -245,11 +246,11 @@ std::string MakeWorkDir() {
 }
 
 std::string WriteRefusalOf(const ImageDrive& drive) {
-  if (drive.layout.writeProtected) return kWriteProtected;
+  if (drive.layout.writeProtected) return Shown(kWriteProtected);
   struct stat info {};
   if (::stat(drive.imagePath.c_str(), &info) != 0 || (info.st_mode & 0222) == 0 ||
       ::access(drive.imagePath.c_str(), W_OK) != 0 || ::access(DirectoryOf(drive.imagePath).c_str(), W_OK) != 0)
-    return kReadOnlyFile;
+    return Shown(kReadOnlyFile);
   return {};
 }
 

@@ -18,6 +18,7 @@
 #include "drives/image_drive.h"
 #include "store/sjis.h"
 #include "machine/text_screen.h"
+#include "store/catalogue.h"
 
 namespace qxm {
 namespace {
@@ -491,9 +492,9 @@ bool SaveImageDrives(std::string& message) {
     const int error = SaveImageDrive(*drive.image);
     if (error == 0) continue;
     if (saved) {
-      message = error == EROFS ? ImageWriteRefusal(*drive.image) : "イメージが更新できません！";
-      if (error == ENOSPC || error == EDQUOT) message += "(容量不足)";
-      if (error == EACCES || error == EPERM) message += "(権限なし)";
+      message = error == EROFS ? ImageWriteRefusal(*drive.image) : _("イメージが更新できません！");
+      if (error == ENOSPC || error == EDQUOT) message += _("(容量不足)");
+      if (error == EACCES || error == EPERM) message += _("(権限なし)");
     }
     saved = false;
   }

@@ -24,6 +24,7 @@
 #include "ui/frames.h"
 #include "ui/ui_state.h"
 #include "ui/widgets.h"
+#include "store/catalogue.h"
 
 namespace qxm {
 namespace {
@@ -50,11 +51,11 @@ int Fatal(const char* message) {
 }
 
 // The store refuses an insertion that would outgrow the DataBuffer; the user is told so.
-void ShowStoreFull() { ShowMessage("データがいっぱいで、これ以上追加できません！"); }
+void ShowStoreFull() { ShowMessage(N_("データがいっぱいで、これ以上追加できません！")); }
 
 // A record is refused when the text has no end marker (it would land at the top of the file);
 // the user typed it, so the refusal is said.
-void ShowNoEndMarker() { ShowMessage("END OF QXMENUDAT がないので登録できません！"); }
+void ShowNoEndMarker() { ShowMessage(N_("END OF QXMENUDAT がないので登録できません！")); }
 
 void LoadDefinitions() {
   LoadDefinitionFile(ResolveDosPath(DefinitionFileDosPath(), false));
@@ -197,7 +198,8 @@ int RunEditor(const std::vector<std::string>& arguments) {
 
   RecountMenu();
   BuildFunctionKeyLabels();
-  LoadHelpFile(ResolveDosPath(ShellState.programDir + "\\QXMCUST.HLP", false));
+  LoadHelpFile(ShellState.ownHelpFile.empty() ? ResolveDosPath(ShellState.programDir + "\\QXMCUST.HLP", false)
+                                              : ShellState.ownHelpFile);
 
   if (!ShellState.currentDrive) (void)ChangeDir(ShellState.programDir.c_str());
   SetUpScreen();

@@ -13,21 +13,22 @@
 #include <string>
 
 #include "store/file_ops.h"
+#include "store/catalogue.h"
 
 namespace qxm {
 
 namespace {
 
 // The screen's texts (Shift-JIS at run time).
-constexpr const char* kCannotWrite = "データファイルが書き込めません！";
-constexpr const char* kCannotReplace = "データファイルが更新できません！";
-constexpr const char* kReadOnly = "データファイルが書き込み禁止です！";
-constexpr const char* kNoBackup = "バックアップが作れません！";
-constexpr const char* kTooLarge = "データが大きすぎて書き込めません！";
-constexpr const char* kNothingToWrite = "書き込むデータがありません！";
+constexpr const char* kCannotWrite = N_("データファイルが書き込めません！");
+constexpr const char* kCannotReplace = N_("データファイルが更新できません！");
+constexpr const char* kReadOnly = N_("データファイルが書き込み禁止です！");
+constexpr const char* kNoBackup = N_("バックアップが作れません！");
+constexpr const char* kTooLarge = N_("データが大きすぎて書き込めません！");
+constexpr const char* kNothingToWrite = N_("書き込むデータがありません！");
 // The new text is saved, but the previous one could neither become the BAK nor be put back.
-constexpr const char* kSavedWithoutBackup = "データは保存済み、バックアップは作れません";
-constexpr const char* kPreviousTextIn = "前のデータ：";
+constexpr const char* kSavedWithoutBackup = N_("データは保存済み、バックアップは作れません");
+constexpr const char* kPreviousTextIn = N_("前のデータ：");
 constexpr size_t kMessageBytes = 46;
 
 std::string Reason(int error) {
@@ -35,36 +36,36 @@ std::string Reason(int error) {
     case ENOSPC:
     case EDQUOT:
     case EFBIG:
-      return "(容量不足)";
+      return _("(容量不足)");
     case EACCES:
     case EPERM:
-      return "(権限なし)";
+      return _("(権限なし)");
     case EROFS:
-      return "(書込禁止)";
+      return _("(書込禁止)");
     case EIO:
-      return "(入出力エラー)";
+      return _("(入出力エラー)");
     case ENOENT:
     case ENOTDIR:
-      return "(パスなし)";
+      return _("(パスなし)");
     case EISDIR:
     case ENOTEMPTY:
-      return "(ディレクトリ)";  // a directory in the way of the file's name
+      return _("(ディレクトリ)");  // a directory in the way of the file's name
     case EMFILE:
     case ENFILE:
-      return "(ファイル過多)";  // too many open files
+      return _("(ファイル過多)");  // too many open files
     case ENAMETOOLONG:
-      return "(名前が長すぎ)";
+      return _("(名前が長すぎ)");
     case EBUSY:
-      return "(使用中)";
+      return _("(使用中)");
     case ELOOP:
-      return "(リンク循環)";
+      return _("(リンク循環)");
     default:
-      return "(エラー" + std::to_string(error % 1000) + ")";
+      return _("(エラー") + std::to_string(error % 1000) + ")";
   }
 }
 
 SaveResult Failure(const char* what, int error) {
-  return SaveResult{false, std::string(what) + (error != 0 ? Reason(error) : std::string()), {}};
+  return SaveResult{false, std::string(Shown(what)) + (error != 0 ? Reason(error) : std::string()), {}};
 }
 
 // The file name of a path, its last bytes when it would not fit a message line after the prefix.
@@ -237,8 +238,8 @@ SaveResult WriteBack(const std::string& dataHostPath, const std::string& bakHost
       // That failed too: the data file holds the new text, and the previous text stays in its
       // temporary file rather than being lost. The save has happened; the user is told so and
       // where the previous text is.
-      const std::string prefix = kPreviousTextIn;
-      return SaveResult{true, kSavedWithoutBackup,
+      const std::string prefix = Shown(kPreviousTextIn);
+      return SaveResult{true, Shown(kSavedWithoutBackup),
                         prefix + ShownName(previousName, kMessageBytes - prefix.size())};
     }
   }
