@@ -3,7 +3,7 @@ BUILD   ?= build
 JOBS    ?= $(shell nproc 2>/dev/null || echo 2)
 PACKAGES = cmake g++ make pkg-config libsdl2-dev libpng-dev libgtest-dev libgmock-dev \
            libbenchmark-dev unifont mtools dosfstools libtermkey-dev tmux \
-           groff-base xvfb
+           groff-base xvfb gettext
 # make fuzz needs clang and its runtime libraries (libFuzzer, the sanitizers) besides.
 FUZZ_PACKAGES = clang libclang-rt-dev
 # Only for make bench (the round trip is timed against vim); CI never installs it.
@@ -18,6 +18,9 @@ DESTDIR ?=
 BINDIR   = $(DESTDIR)$(PREFIX)/bin
 MODDIR   = $(DESTDIR)$(PREFIX)/lib/qxmcust
 MANDIR   = $(DESTDIR)$(PREFIX)/share/man/man1
+# The English messages and help, where the program looks for them (../share from its directory).
+LOCALEDIR = $(DESTDIR)$(PREFIX)/share/locale/en/LC_MESSAGES
+DATADIR   = $(DESTDIR)$(PREFIX)/share/qxmcust
 
 SANITIZE_BUILD ?= build-sanitize
 FUZZ_BUILD   ?= build-fuzz
@@ -84,10 +87,15 @@ install-files:
 	if [ -f $(BUILD)/qxmcust-sdl.so ]; then \
 	  install -d $(MODDIR) && install -m 644 -s $(BUILD)/qxmcust-sdl.so $(MODDIR)/qxmcust-sdl.so; fi
 	install -m 644 doc/qxmcust.1 $(MANDIR)/qxmcust.1
+	install -d $(LOCALEDIR) $(DATADIR)
+	install -m 644 $(BUILD)/locale/en/LC_MESSAGES/qxmcust.mo $(LOCALEDIR)/qxmcust.mo
+	install -m 644 $(BUILD)/QXMCUST-en.HLP $(DATADIR)/QXMCUST-en.HLP
 
 uninstall:
 	rm -f $(BINDIR)/qxmcust $(MODDIR)/qxmcust-sdl.so $(MANDIR)/qxmcust.1
 	if [ -d $(MODDIR) ]; then rmdir --ignore-fail-on-non-empty $(MODDIR); fi
+	rm -f $(LOCALEDIR)/qxmcust.mo $(DATADIR)/QXMCUST-en.HLP
+	if [ -d $(DATADIR) ]; then rmdir --ignore-fail-on-non-empty $(DATADIR); fi
 
 clean:
 	rm -rf $(BUILD) $(SANITIZE_BUILD) $(FUZZ_BUILD)

@@ -29,6 +29,13 @@ mkdir -p "$TMP/a" && "$TO_SJIS" --tree "$SOURCE/tests/tty/disk" "$TMP/a" || exit
 (cd "$TMP/a" && "$ROOT$PREFIX/bin/qxmcust" --keys-text='B ESC Y' --clock=2026-01-02T03:04:05 </dev/null >/dev/null 2>&1)
 grep -qa '^DATA_BACK:+' "$TMP/a/QXMENU.DAT" || fail "the installed program did not edit the current directory's data file"
 
+# In English the installed program finds its message catalogue and its help under PREFIX/share.
+(cd "$TMP/a" && env -i LANG=en_US.UTF-8 "$ROOT$PREFIX/bin/qxmcust" --keys-text='SNAP main HELP SNAP help ESC Q' \
+  --snap-dir="$TMP/snaps" --clock=2026-01-02T03:04:05 </dev/null >/dev/null 2>&1)
+grep -q 'Text color' "$TMP/snaps/main.txt" 2>/dev/null || fail "the installed program does not find its English messages"
+grep -q 'The main screen' "$TMP/snaps/help.txt" 2>/dev/null || fail "the installed program does not find its English help"
+rm -rf "$TMP/snaps"
+
 # The window module is found where it was installed: with a display that does not answer the
 # window fails for want of the display, not of the module.
 if [ -f "$BUILD/qxmcust-sdl.so" ]; then
