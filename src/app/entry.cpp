@@ -87,11 +87,14 @@ void ChooseLanguage(const HostOptions& options) {
   if (language == Language::kJapanese) return;
   const fs::path locale = ShippedFile("locale", "locale");
   if (!UseLanguage(language, locale.string())) {
-    std::fprintf(stderr, "qxmcust: no English message catalogue in %s; the screens stay Japanese\n",
-                 locale.c_str());
+    std::fprintf(stderr, "qxmcust: the English messages (%s/en/LC_MESSAGES/qxmcust.mo) cannot be used; "
+                 "the screens stay Japanese\n", locale.c_str());
     return;
   }
-  ShellState.ownHelpFile = ShippedFile("QXMCUST-en.HLP", "qxmcust/QXMCUST-en.HLP").lexically_normal().string();
+  // Without the English help the disk's own pages are still better than none.
+  const fs::path help = ShippedFile("QXMCUST-en.HLP", "qxmcust/QXMCUST-en.HLP").lexically_normal();
+  std::error_code error;
+  if (fs::is_regular_file(help, error)) ShellState.ownHelpFile = help.string();
 }
 
 // The backend the options ask for, or nullptr with the message in error.
