@@ -19,7 +19,9 @@
 #include "shell/command_line.h"
 #include "shell/shell_state.h"
 #include "shell/startup.h"
+#include "shell/write_back.h"
 #include "store/definition_file.h"
+#include "store/file_ops.h"
 #include "store/text_store.h"
 
 namespace qxm {
@@ -611,6 +613,53 @@ void CheckHolidayMonths(const LineMap& lines, Report& report) {
   }
 }
 
+// ---- what a save writes --------------------------------------------------------------------------
+
+// Every save writes CR LF line ends: a file read with LF alone can load and yet be too large to
+// be saved, which the editor then refuses at every save.
+void CheckSavedSize(Report& report) {
+  const std::string saved = WriteBackText(DataBuffer);
+  if (saved.size() <= static_cast<size_t>(kDataCapacity)) return;
+  // The saved text has the store's lines in order: the line that passes the capacity is the
+  // store's line of the same number.
+  const std::string within = saved.substr(0, kDataCapacity);
+  int line = 1;
+  for (size_t at = within.find("\r\n"); at != std::string::npos; at = within.find("\r\n", at + 2)) ++line;
+  report.AtLine(line, "a save would write " + std::to_string(saved.size()) +
+                          " bytes (CR LF line ends), more than the " + std::to_string(kDataCapacity) +
+                          " the editor writes: every save is refused; the text passes the limit at this line");
+}
+
+// The batch names are files on DOS: a device name there is refused by the batch rewrite, and so
+// is a base batch that a symlink takes out of its drive's folder or that is no file.
+void CheckBatchNames(const LineMap& lines, Report& report) {
+  const struct {
+    const char* key;
+    std::string path;
+  } names[] = {
+      {"BAT_NAME:", LoadedBatch.batName},
+      {"TMP_BAT_NAME:", std::string(LoadedBatch.tmpBatDrive) + LoadedBatch.tmpBatName},
+  };
+  for (const auto& name : names) {
+    const std::string device = DosDeviceIn(name.path);
+    const int line = FirstLineWithKey(lines, name.key);
+    if (device.empty() || line < 0) continue;
+    report.AtOffset(line, std::string(name.key) + " names " + device +
+                              ", a DOS device and never a file: the batch rewrite refuses it");
+  }
+  const int line = FirstLineWithKey(lines, "BAT_NAME:");
+  NamedFileRefusal refusal = NamedFileRefusal::kNone;
+  const std::string base = ShellState.programDir + "\\" + LoadedBatch.batName;
+  if (line < 0 || LoadedBatch.batName[0] == '\0') return;
+  (void)ResolveNamedFile(base, true, refusal);
+  if (refusal == NamedFileRefusal::kLeavesDrive)
+    report.AtOffset(line, "BAT_NAME: " + std::string(LoadedBatch.batName) +
+                              " leads out of its drive's folder through a symlink: the batch rewrite refuses it");
+  if (refusal == NamedFileRefusal::kNotAFile)
+    report.AtOffset(line, "BAT_NAME: " + std::string(LoadedBatch.batName) +
+                              " is no plain file (a FIFO, a device or a folder): the batch rewrite refuses it");
+}
+
 // ---- the help file --------------------------------------------------------------------------------
 
 // The columns the line at p takes on the text screen (up to its line end, at most 127 bytes as
@@ -681,6 +730,8 @@ std::string CallerBatchPath() {
   return std::string(LoadedBatch.tmpBatDrive) + LoadedBatch.tmpBatName;
 }
 
+enum class NamedFile { kByProgram, kByDataFile };
+
 struct LoadedText {
   std::vector<char> storage;
   CheckedText text;
@@ -694,8 +745,21 @@ std::string ReportName(const std::string& dosPath, const std::string& hostPath) 
 
 // Loads a companion file as the editor would, with its capacity (0: the whole file, as the batch
 // rewrite reads its caller); an empty name when unreadable.
-void LoadCompanion(const std::string& dosPath, int capacity, LoadedText& loaded) {
-  const std::string hostPath = ResolveDosPath(dosPath, false);
+void LoadCompanion(const std::string& dosPath, int capacity, LoadedText& loaded,
+                   NamedFile named = NamedFile::kByProgram) {
+  std::string hostPath = ResolveDosPath(dosPath, false);
+  // What the editor would not read is named, and not read here either (a FIFO would wait).
+  NamedFileRefusal refusal = NamedFileRefusal::kNone;
+  if (named == NamedFile::kByDataFile && !hostPath.empty())
+    (void)ResolveNamedFile(dosPath, false, refusal);
+  const std::string kind = hostPath.empty() ? std::string() : NonFileKind(hostPath);
+  if (!kind.empty() || refusal == NamedFileRefusal::kLeavesDrive) {
+    loaded.text.name = ReportName(dosPath, hostPath);
+    loaded.text.refusal = !kind.empty() ? kind + ", not a file: the editor does not read it"
+                                        : "a symlink that leads out of its drive's folder: the batch "
+                                          "rewrite neither reads nor writes it";
+    return;
+  }
   if (capacity == 0) {
     std::error_code error;
     const auto size = hostPath.empty() ? 0 : std::filesystem::file_size(hostPath, error);
@@ -713,6 +777,10 @@ void LoadCompanion(const std::string& dosPath, int capacity, LoadedText& loaded)
 void CheckCompanion(const CheckedText& text, int capacity, FileRole role, std::vector<CheckFinding>& out,
                     void (*more)(const LineMap&, Report&) = nullptr) {
   if (text.name.empty()) return;
+  if (!text.refusal.empty()) {
+    out.push_back({text.name, 1, text.refusal});
+    return;
+  }
   LineMap lines(text.block);
   Report report(text.name, lines);
   CheckCapacity(text, capacity, lines, report);
@@ -736,6 +804,8 @@ std::vector<CheckFinding> CheckLoadedFiles(const std::string& dataName, const Ch
     CheckMenu(lines, report);
     CheckListBlocks(lines, report);
     CheckHolidayMonths(lines, report);
+    CheckSavedSize(report);
+    CheckBatchNames(lines, report);
     report.MoveInto(findings);
   }
   CheckCompanion(definition, kDefinitionCapacity, FileRole::ReadOnly, findings);
@@ -761,7 +831,7 @@ int RunCheck(const std::vector<std::string>& arguments) {
   LoadedText definition, help, batch;
   LoadCompanion(DefinitionFileDosPath(), kDefinitionCapacity, definition);
   LoadCompanion(ShellState.programDir + "\\QXMCUST.HLP", kHelpCapacity, help);
-  LoadCompanion(CallerBatchPath(), 0, batch);
+  LoadCompanion(CallerBatchPath(), 0, batch, NamedFile::kByDataFile);
 
   const std::vector<CheckFinding> findings = CheckLoadedFiles(
       ReportName(ShellState.dataPath, ShellState.dataHostPath), definition.text, help.text, batch.text);

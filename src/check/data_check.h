@@ -24,6 +24,7 @@ struct CheckedText {
   TextBlock block;
   bool truncated = false;  // the file holds more than the block's capacity
   int fileSize = 0;
+  std::string refusal;  // set for a file the editor does not read (a FIFO): the one finding
 };
 
 // The findings of the loaded DataBuffer (named dataName) and the companions, in file order

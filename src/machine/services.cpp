@@ -15,7 +15,9 @@
 #include <memory>
 #include <vector>
 
+#include "drives/host_folder.h"
 #include "drives/image_drive.h"
+#include "store/file_ops.h"
 #include "store/sjis.h"
 #include "machine/text_screen.h"
 #include "store/catalogue.h"
@@ -281,6 +283,22 @@ std::vector<std::string> DosComponents(const Drive& drive, const std::string& re
   return components;
 }
 
+// A refusal of a named file fits one message line of a dialog.
+constexpr size_t kRefusalBytes = 38;
+
+// The name (cut to fit, never inside a double-byte character) and what is wrong with it.
+std::string NamedRefusal(const std::string& name, const std::string& what) {
+  const size_t room = kRefusalBytes > what.size() + 1 ? kRefusalBytes - what.size() - 1 : 0;
+  size_t keep = 0;
+  for (size_t i = 0; i < name.size();) {
+    const size_t step = IsLeadByte(static_cast<unsigned char>(name[i])) && i + 1 < name.size() ? 2 : 1;
+    if (i + step > room) break;
+    i += step;
+    keep = i;
+  }
+  return name.substr(0, keep) + " " + what;
+}
+
 }  // namespace
 
 // ---- clock ------------------------------------------------------------------------------------
@@ -471,6 +489,84 @@ std::string ResolveDosPath(const std::string& path, bool forCreate) {
   if (found->second.image)
     return ResolveInImage(*found->second.image, DosComponents(found->second, rest), forCreate, kImageNameRules);
   return ResolveComponents(found->second.hostDir, DosComponents(found->second, rest), forCreate);
+}
+
+bool IsDosDeviceName(const std::string& name) {
+  static const char* const kDevices[] = {"NUL",  "CON",  "AUX",  "PRN",  "COM1", "COM2",
+                                         "COM3", "COM4", "LPT1", "LPT2", "LPT3", "CLOCK$"};
+  // DOS pads a name to eight characters with blanks: "NUL .BAT" is the device too.
+  std::string base = name.substr(0, name.find('.'));
+  while (!base.empty() && base.back() == ' ') base.pop_back();
+  base = FoldCase(base);
+  return std::find(std::begin(kDevices), std::end(kDevices), base) != std::end(kDevices);
+}
+
+std::string DosDeviceIn(const std::string& dosPath) {
+  std::string rest;
+  (void)SplitDrive(dosPath, rest);
+  std::vector<std::string> components;
+  AppendDosComponents(components, rest);
+  for (const std::string& component : components)
+    if (IsDosDeviceName(component)) return component;
+  return {};
+}
+
+std::string ResolveNamedFile(const std::string& dosPath, bool forCreate, NamedFileRefusal& refusal) {
+  refusal = NamedFileRefusal::kNone;
+  if (dosPath.empty()) return {};
+  // A "/" would make it a host path, which no name on a DOS disk can be.
+  if (dosPath.find('/') != std::string::npos) {
+    refusal = NamedFileRefusal::kHostPath;
+    return {};
+  }
+  std::string rest;
+  const char letter = SplitDrive(dosPath, rest);
+  auto found = driveTable.drives.find(letter);
+  if (found == driveTable.drives.end()) return {};
+  const Drive& drive = found->second;
+  const std::vector<std::string> components = DosComponents(drive, rest);
+  // An empty last name names a folder: no file to use there.
+  if (components.empty() || rest.empty() || rest.back() == '\\') return {};
+  if (!DosDeviceIn(dosPath).empty()) {
+    refusal = NamedFileRefusal::kDeviceName;
+    return {};
+  }
+  if (drive.image) return ResolveInImage(*drive.image, components, forCreate, kImageNameRules);
+  const std::string hostPath = ResolveComponents(drive.hostDir, components, forCreate);
+  if (hostPath.empty()) return {};
+  switch (PlaceInFolder(drive.hostDir, hostPath.substr(drive.hostDir.size()))) {
+    case FolderPlace::kOutside:
+      refusal = NamedFileRefusal::kLeavesDrive;
+      return {};
+    case FolderPlace::kMissing:
+      return {};
+    case FolderPlace::kCreatable:
+      if (!forCreate) return {};
+      break;
+    case FolderPlace::kInside:
+      break;
+  }
+  if (!NonFileKind(hostPath).empty()) {
+    refusal = NamedFileRefusal::kNotAFile;
+    return {};
+  }
+  return hostPath;
+}
+
+std::string NamedFileRefusalText(NamedFileRefusal refusal, const std::string& dosPath) {
+  std::string rest;
+  (void)SplitDrive(dosPath, rest);
+  std::vector<std::string> components;
+  AppendDosComponents(components, rest);
+  const std::string name = components.empty() ? dosPath : components.back();
+  switch (refusal) {
+    case NamedFileRefusal::kNone: return {};
+    case NamedFileRefusal::kHostPath: return NamedRefusal(dosPath, _("はDOSの名前ではありません"));
+    case NamedFileRefusal::kDeviceName: return NamedRefusal(DosDeviceIn(dosPath), _("はDOSの装置名です"));
+    case NamedFileRefusal::kLeavesDrive: return NamedRefusal(name, _("はドライブ外へのリンクです"));
+    case NamedFileRefusal::kNotAFile: return NamedRefusal(name, _("はファイルではありません"));
+  }
+  return {};
 }
 
 std::string DiskImageOf(const std::string& hostPath) {

@@ -38,6 +38,31 @@ std::string DriveCurrentDir(char letter);
 // mounted or a component is missing (for a create: one other than the last).
 std::string ResolveDosPath(const std::string& path, bool forCreate);
 
+// Whether a DOS file name (a path's last component) is one of DOS's devices: NUL, CON, AUX, PRN,
+// COM1-COM4, LPT1-LPT3 or CLOCK$, in any case, with or without an extension. DOS opens the
+// device for such a name in every folder; it is never a file.
+bool IsDosDeviceName(const std::string& name);
+// The first name of a DOS path (drive optional, Shift-JIS aware) that is a device; empty when none.
+std::string DosDeviceIn(const std::string& dosPath);
+
+// Why a file a data file names cannot be used as one.
+enum class NamedFileRefusal {
+  kNone,
+  kHostPath,     // it holds a "/", which no DOS name does
+  kDeviceName,   // a name of it is a DOS device
+  kLeavesDrive,  // a symlink or ".." on the way leads out of its drive's folder
+  kNotAFile,     // it is a FIFO, a device, a directory or a socket
+};
+
+// A file whose name comes from the data file's contents (the batch files): ResolveDosPath's host
+// path, only for a DOS path whose names are no DOS device and, on a directory drive, whose file
+// lies inside its drive's folder once every symlink is followed (a symlink that stays inside is
+// fine) and is a plain file when it exists. Empty when it cannot be used, with why in refusal
+// (kNone when the file or a folder on the way is simply missing).
+std::string ResolveNamedFile(const std::string& dosPath, bool forCreate, NamedFileRefusal& refusal);
+// The refusal as one message line naming the file (Shift-JIS); empty for kNone.
+std::string NamedFileRefusalText(NamedFileRefusal refusal, const std::string& dosPath);
+
 // The image file that holds a host path as ResolveDosPath gave it; empty on a directory drive.
 std::string DiskImageOf(const std::string& hostPath);
 

@@ -35,16 +35,11 @@ bool ReadCaller(const std::string& hostPath, std::string& bytes) {
   return ops.close(fd) == 0 && error == 0;
 }
 
-std::string DosOnly(const std::string& dosPath, bool forCreate) {
-  // An empty name leaves a directory: no file to write there.
-  if (dosPath.empty() || dosPath.back() == '\\' || dosPath.back() == ':') return {};
-  if (dosPath.find('/') != std::string::npos) return {};
-  return ResolveDosPath(dosPath, forCreate);
-}
-
-// The message stays until a key is pressed: the user is going back to the main screen.
-int BatchFailure(int message) {
+// The message stays until a key is pressed: the user is going back to the main screen. A
+// refusal of a file names it on the line below the message.
+int BatchFailure(int message, const std::string& refusal = {}) {
   ShowBatchError(message);
+  if (!refusal.empty()) PutText(32, 10, refusal.c_str(), 7, 0);
   while (PollKey() == 0) {
   }
   return -1;
@@ -59,17 +54,22 @@ void ShowBatchError(int message) {
 
 int WriteMenuBatch() {
   const MenuBatchPaths paths = BuildMenuBatchPaths(ShellState.programDir, LoadedBatch, BatchSettings);
-  // The names come from the data file: a "/" in one would make it a host path of the drive map,
-  // where no DOS name can point, and an empty one names a directory; neither is written.
-  const std::string callerHostPath = DosOnly(paths.caller, false);
-  const std::string baseHostPath = DosOnly(paths.base, true);
+  // The names come from the data file: only DOS names of files inside their drive's folder are
+  // read or written (no "/", no device, no symlink out of the folder, no FIFO).
+  NamedFileRefusal callerRefusal, baseRefusal;
+  const std::string callerHostPath = ResolveNamedFile(paths.caller, false, callerRefusal);
+  const std::string baseHostPath = ResolveNamedFile(paths.base, true, baseRefusal);
   // The caller is read whole, however long: a rewrite never cuts it short.
   std::string caller;
-  if (!ReadCaller(callerHostPath, caller) || caller.empty()) return BatchFailure(0);
+  if (!ReadCaller(callerHostPath, caller) || caller.empty())
+    return BatchFailure(0, NamedFileRefusalText(callerRefusal, paths.caller));
   std::vector<FileReplacement> files;
   std::string rewritten;
   if (RewriteCallLine(caller, paths, rewritten)) files.push_back({callerHostPath, rewritten});
-  if (baseHostPath.empty()) return BatchFailure(1);
+  if (baseHostPath.empty()) return BatchFailure(1, NamedFileRefusalText(baseRefusal, paths.base));
+  // The temporary batch the new base batch calls is a file the launcher writes: never a device.
+  if (paths.hasTempLine && !DosDeviceIn(paths.tempLine).empty())
+    return BatchFailure(1, NamedFileRefusalText(NamedFileRefusal::kDeviceName, paths.tempLine));
   files.push_back({baseHostPath, BaseBatchText(paths)});
   if (ReplaceFiles(files) != 0) return BatchFailure(1);
   // Batch files on a disk image reach it now, as they reach a directory drive before the data file.

@@ -4,6 +4,8 @@
 
 #include <cstdio>
 #include <cstring>
+#include <string>
+#include <vector>
 
 #include "menu/function_keys.h"
 #include "menu/main_screen.h"
@@ -19,6 +21,7 @@
 #include "shell/rewrite_prompt.h"
 #include "shell/shell_state.h"
 #include "store/definition_file.h"
+#include "store/file_ops.h"
 #include "store/help_file.h"
 #include "store/text_store.h"
 #include "ui/frames.h"
@@ -44,10 +47,26 @@ constexpr const char* kColourKeys[13] = {
 // after it starts on a line of its own.
 int Fatal(const char* message) {
   ShutdownScreen();
-  char text[128];
-  std::snprintf(text, sizeof text, "%s\n", message);
-  DosPrint(text);
+  std::vector<char> text(message, message + std::strlen(message));
+  text.push_back('\n');
+  text.push_back('\0');
+  DosPrint(text.data());
   return 255;
+}
+
+// The start-up's note of a companion file that is there but is no plain file (a FIFO, a
+// device): it is not read, as if it were missing, and the first screen names it.
+std::vector<std::string> startupNotices;
+
+void NoteIfNoFile(const std::string& hostPath, const std::string& name) {
+  if (!hostPath.empty() && !NonFileKind(hostPath).empty())
+    startupNotices.push_back(name + _(" はファイルではありません"));
+}
+
+// The last name of a DOS or host path.
+std::string LastName(const std::string& path) {
+  const size_t cut = path.find('/') != std::string::npos ? path.rfind('/') : path.rfind('\\');
+  return cut == std::string::npos ? path : path.substr(cut + 1);
 }
 
 // The store refuses an insertion that would outgrow the DataBuffer; the user is told so.
@@ -58,7 +77,9 @@ void ShowStoreFull() { ShowMessage(N_("データがいっぱいで、これ以�
 void ShowNoEndMarker() { ShowMessage(N_("END OF QXMENUDAT がないので登録できません！")); }
 
 void LoadDefinitions() {
-  LoadDefinitionFile(ResolveDosPath(DefinitionFileDosPath(), false));
+  const std::string hostPath = ResolveDosPath(DefinitionFileDosPath(), false);
+  NoteIfNoFile(hostPath, LastName(DefinitionFileDosPath()));
+  LoadDefinitionFile(hostPath);
   Ui.backgroundLevels[0] = Definition.backRed;
   Ui.backgroundLevels[1] = Definition.backGreen;
   Ui.backgroundLevels[2] = Definition.backBlue;
@@ -87,6 +108,13 @@ const char* LoadDataFile() {
   ShellState.dataHostPath = ResolveDosPath(ShellState.dataPath, false);
   ShellState.bakHostPath = ResolveDosPath(BackupNameOf(ShellState.dataPath), true);
   if (ShellState.dataHostPath.empty()) return kDataFileUnreadable;
+  // A FIFO or a device is never read (it would wait for ever): the message names it.
+  static std::string notAFile;
+  const std::string kind = NonFileKind(ShellState.dataHostPath);
+  if (!kind.empty()) {
+    notAFile = std::string(kDataFileUnreadable) + " (" + ShellState.dataHostPath + " is " + kind + ", not a file)";
+    return notAFile.c_str();
+  }
   bool truncated = false;
   if (LoadFile(ShellState.dataHostPath, DataBuffer, &truncated) == 0) return kDataFileUnreadable;
   if (truncated) {
@@ -198,8 +226,9 @@ int RunEditor(const std::vector<std::string>& arguments) {
 
   RecountMenu();
   BuildFunctionKeyLabels();
-  LoadHelpFile(ShellState.ownHelpFile.empty() ? ResolveDosPath(ShellState.programDir + "\\QXMCUST.HLP", false)
-                                              : ShellState.ownHelpFile);
+  const std::string helpHostPath = ResolveDosPath(ShellState.programDir + "\\QXMCUST.HLP", false);
+  NoteIfNoFile(helpHostPath, "QXMCUST.HLP");
+  LoadHelpFile(ShellState.ownHelpFile.empty() ? helpHostPath : ShellState.ownHelpFile);
 
   if (!ShellState.currentDrive) (void)ChangeDir(ShellState.programDir.c_str());
   SetUpScreen();
@@ -210,6 +239,8 @@ int RunEditor(const std::vector<std::string>& arguments) {
   }
   Ui.mode = 0;
   DrawMainFrame();
+  for (const std::string& notice : startupNotices) ShowMessage(notice.c_str());
+  startupNotices.clear();
 
   int stop = 0;
   if (Ui.pointerStarted == 1) stop = RunSettingsScreenHook(MainScreen.item);

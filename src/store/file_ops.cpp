@@ -81,9 +81,7 @@ int HostChangeMode(int fd, unsigned mode) { return ErrorOf(::fchmod(fd, mode)); 
 int HostCheckWritable(const std::string& path) { return ErrorOf(::access(path.c_str(), W_OK)); }
 
 int HostOpenRead(const std::string& path, int& fd) {
-  do {
-    fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-  } while (fd < 0 && errno == EINTR);
+  fd = OpenPlainFile(path);
   return fd < 0 ? errno : 0;
 }
 
@@ -253,6 +251,38 @@ const FileOps kHostFileOps = {
 FileOps activeFileOps = kHostFileOps;
 
 }  // namespace
+
+int OpenPlainFile(const std::string& path) {
+  // What is no plain file is not even opened (opening a device can act on it). Should the name
+  // change in between, the open does not wait either: a FIFO opens at once instead of waiting for
+  // a writer, and the fstat of what was opened refuses it.
+  struct stat named;
+  if (::stat(path.c_str(), &named) == 0 && !S_ISREG(named.st_mode)) {
+    errno = S_ISDIR(named.st_mode) ? EISDIR : ENXIO;
+    return -1;
+  }
+  int fd;
+  do {
+    fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+  } while (fd < 0 && errno == EINTR);
+  if (fd < 0) return -1;
+  struct stat info;
+  int error = ::fstat(fd, &info) < 0 ? errno : S_ISREG(info.st_mode) ? 0 : S_ISDIR(info.st_mode) ? EISDIR : ENXIO;
+  if (error == 0 && ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK) < 0) error = errno;
+  if (error == 0) return fd;
+  ::close(fd);
+  errno = error;
+  return -1;
+}
+
+std::string NonFileKind(const std::string& hostPath) {
+  struct stat info {};
+  if (::stat(hostPath.c_str(), &info) != 0 || S_ISREG(info.st_mode)) return {};
+  if (S_ISFIFO(info.st_mode)) return "a FIFO";
+  if (S_ISDIR(info.st_mode)) return "a directory";
+  if (S_ISSOCK(info.st_mode)) return "a socket";
+  return "a device";
+}
 
 const FileOps& HostFileOps() { return kHostFileOps; }
 const FileOps& ActiveFileOps() { return activeFileOps; }

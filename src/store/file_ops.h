@@ -29,6 +29,7 @@ struct FileOps {
   int (*changeMode)(int fd, unsigned mode);
   // Whether this process may write the file (EACCES, EROFS ... when not).
   int (*checkWritable)(const std::string& path);
+  // Only a plain file is opened (see OpenPlainFile).
   int (*openRead)(const std::string& path, int& fd);
   int (*read)(int fd, void* bytes, size_t capacity, size_t& got);  // got 0 at the end
   int (*syncDirectory)(const std::string& directory);
@@ -42,6 +43,15 @@ struct FileOps {
   int (*runTool)(const std::vector<std::string>& arguments, const std::vector<std::string>& environment,
                  std::string& output, std::string& errors);
 };
+
+// A plain file (symlinks followed) opened for reading, never waiting: -1 with errno ENXIO for a
+// FIFO, a device or a socket, EISDIR for a directory, as for any other failure to open it. Every
+// read of a file a user names goes through here, so that no FIFO can hang the editor.
+int OpenPlainFile(const std::string& path);
+
+// What a path names when that is not a plain file: "a FIFO", "a device", "a directory",
+// "a socket"; empty for a plain file or when there is nothing there. Symlinks are followed.
+std::string NonFileKind(const std::string& hostPath);
 
 const FileOps& HostFileOps();     // the real POSIX calls
 const FileOps& ActiveFileOps();

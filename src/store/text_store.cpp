@@ -16,6 +16,8 @@
 #include <cstring>
 #include <string>
 
+#include "store/file_ops.h"
+
 namespace qxm {
 
 namespace {
@@ -347,7 +349,8 @@ int LoadFile(const std::string& hostPath, TextBlock& block, bool* truncated) {
   if (block.bytes == nullptr || block.capacity <= 0) return 0;
   block.usedLength = -1;
   block.bytes[0] = '\0';
-  int fd = ::open(hostPath.c_str(), O_RDONLY | O_CLOEXEC);
+  // A FIFO or a device reads as a missing file instead of waiting for ever.
+  int fd = OpenPlainFile(hostPath);
   if (fd < 0) return 0;
   int total = 0;
   while (total < block.capacity) {

@@ -3,6 +3,8 @@
 #include "check/data_check.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <filesystem>
@@ -98,6 +100,11 @@ TEST(DataCheck, EachKindOfFindingNamesItsLine) {
        {"DAT:25: line ends with LF alone (2 lines in all): a save writes CR LF"}},
       {"lone CR", {{"\tDIR\r\n", "\tDIR\rX\r\n"}},
        {"DAT:26: lone CR, taken as a line end (1 in all): a save writes CR LF"}},
+      {"a DOS device as the base batch", {{"バッチ設定\r\n", "バッチ設定\r\nBAT_NAME:\tNUL.BAT\r\n"}},
+       {"DAT:7: BAT_NAME: names NUL.BAT, a DOS device and never a file: the batch rewrite refuses it"}},
+      {"a DOS device as the temporary batch",
+       {{"バッチ設定\r\n", "バッチ設定\r\nTMP_BAT_DRIVE:\tA:\\\r\nTMP_BAT_NAME:\tcon\r\n"}},
+       {"DAT:8: TMP_BAT_NAME: names con, a DOS device and never a file: the batch rewrite refuses it"}},
       {"section header missing", {{";★ＭＥＮＵ用のマウス設定\r\n", ""}},
        {"DAT:1: no section header \";★ＭＥＮＵ用のマウス設定\": settings inserted before it (the "
         "environment settings) go to the start of the text instead"}},
@@ -224,7 +231,7 @@ TEST(DataCheck, UnicodeTextIsNamedOnce) {
 
 TEST(DataCheck, HelpPagesAndCompanionCapacity) {
   std::vector<char> storage(15360 + 16, '\0');
-  CheckedText help{"HLP", TextBlock{storage.data(), 15360, -1}, false, 0};
+  CheckedText help{"HLP", TextBlock{storage.data(), 15360, -1}, false, 0, {}};
   auto run = [&](const std::string& text, bool truncated) {
     std::copy(text.begin(), text.end(), storage.begin());
     storage[text.size()] = '\0';
@@ -314,6 +321,87 @@ TEST(DataCheck, EntryRunsTheCheckWithoutAScreen) {
   fs::remove(disk / "QXMENU.DAT");
   EXPECT_EQ(check(out), 255);
   EXPECT_EQ(out, "can not read data file!\n");
+}
+
+// An LF-only file that loads can be too large to save: every save writes CR LF. The report
+// names the size a save would write and the line where it passes the limit.
+TEST(DataCheck, TextTooLargeOnceWrittenWithCrLf) {
+  // 5,480 lines and 32,700 bytes with LF alone: 38,180 bytes with CR LF.
+  const int lines = 5480, bytes = 32700;
+  const int padLines = lines - 27;
+  const int padBytes = bytes - static_cast<int>(kCleanData.size());
+  std::string pad;
+  for (int i = 0; i < padLines; ++i) {
+    const int length = padBytes / padLines + (i < padBytes % padLines ? 1 : 0);
+    pad += ";" + std::string(static_cast<size_t>(length - 2), 'p') + "\n";
+  }
+  const std::string text = kCleanData.substr(0, 6) + pad + kCleanData.substr(6);
+  ASSERT_EQ(text.size(), static_cast<size_t>(bytes));
+  // The line whose CR LF form passes 32,768 bytes.
+  int passing = 0;
+  for (size_t at = 0, written = 0; written <= 32768; at = text.find('\n', at) + 1, ++passing)
+    written += text.find('\n', at) - at + 2;
+  EXPECT_EQ(Findings(text),
+            (std::vector<std::string>{
+                "DAT:1: line ends with LF alone (5480 lines in all): a save writes CR LF",
+                "DAT:" + std::to_string(passing) +
+                    ": a save would write 38180 bytes (CR LF line ends), more than the 32768 the editor "
+                    "writes: every save is refused; the text passes the limit at this line"}));
+  // With half the padding the saved text fits: only the line ends are named.
+  const std::string fits = kCleanData.substr(0, 6) + pad.substr(0, pad.size() / 2) + kCleanData.substr(6);
+  EXPECT_EQ(Findings(fits).size(), 1u);
+}
+
+// A FIFO as a companion is named and never opened, so a --check over a collection never waits
+// (the alarm fails a run that would); a FIFO as the data file ends the check with its name; a
+// caller batch that is a symlink out of the drive is named too.
+TEST(DataCheck, FifosAndLinksOutOfTheDriveAreNamedAndNotRead) {
+  const fs::path examples = fs::path(__FILE__).parent_path() / ".." / ".." / ".." / "examples";
+  test::ScratchDir disk;
+  test::WriteHostFile(disk / "QXMENU.DAT", ReadableToDisk(test::ReadHostFile(examples / "QXMENU.DAT")));
+  for (const char* name : {"QX.DEF", "QXMCUST.HLP", "MENU.BAT"}) ASSERT_EQ(::mkfifo((disk / name).c_str(), 0644), 0);
+  auto check = [&](std::string& out) {
+    std::string home = "--home=" + disk.path.string();
+    std::vector<std::string> words = {"qxmcust", "--check", home};
+    std::vector<char*> argv;
+    for (std::string& w : words) argv.push_back(w.data());
+    ::testing::internal::CaptureStdout();
+    ::alarm(20);
+    const int code = QxmMain(static_cast<int>(argv.size()), argv.data());
+    ::alarm(0);
+    out = ::testing::internal::GetCapturedStdout();
+    return code;
+  };
+  std::string out;
+  EXPECT_EQ(check(out), 1);
+  const std::string notRead = ":1: a FIFO, not a file: the editor does not read it\n";
+  EXPECT_EQ(out, (disk / "QX.DEF").string() + notRead + (disk / "QXMCUST.HLP").string() + notRead +
+                     (disk / "MENU.BAT").string() + notRead);
+
+  const fs::path outside = disk.path.string() + "-outside";
+  fs::create_directories(outside);
+  test::WriteHostFile(outside / "MENU.BAT", "ECHO OFF\r\n");
+  fs::remove(disk / "MENU.BAT");
+  fs::create_symlink(outside / "MENU.BAT", disk / "MENU.BAT");
+  fs::create_symlink("../" + outside.filename().string() + "/victim", disk / "QXBAT.BAT");
+  EXPECT_EQ(check(out), 1);
+  EXPECT_NE(out.find((disk / "MENU.BAT").string() +
+                     ":1: a symlink that leads out of its drive's folder: the batch rewrite neither "
+                     "reads nor writes it\n"),
+            std::string::npos)
+      << out;
+  EXPECT_NE(out.find((disk / "QXMENU.DAT").string() +
+                     ":95: BAT_NAME: QXBAT.BAT leads out of its drive's folder through a symlink: the "
+                     "batch rewrite refuses it\n"),
+            std::string::npos)
+      << out;
+  fs::remove(disk / "QXBAT.BAT");
+  fs::remove_all(outside);
+
+  fs::remove(disk / "QXMENU.DAT");
+  ASSERT_EQ(::mkfifo((disk / "QXMENU.DAT").c_str(), 0644), 0);
+  EXPECT_EQ(check(out), 255);
+  EXPECT_EQ(out, "can not read data file! (" + (disk / "QXMENU.DAT").string() + " is a FIFO, not a file)\n");
 }
 
 }  // namespace

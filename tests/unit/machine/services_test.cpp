@@ -2,6 +2,7 @@
 #include "machine/services.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <csignal>
@@ -276,6 +277,70 @@ TEST_F(DriveTest, ChangeDirFailureSelectsTheOldDriveAgain) {
   EXPECT_EQ(ChangeDir("QXMENU"), 0) << "no drive letter";
   EXPECT_TRUE(DriveMounted('c'));
   EXPECT_FALSE(DriveMounted('B'));
+}
+
+TEST(DosDevices, DeviceNamesInAnyCaseWithOrWithoutAnExtension) {
+  for (const char* name : {"NUL", "nul", "CON", "AUX.BAT", "Prn.txt", "COM1", "COM4.BAT", "LPT1", "lpt3.bat",
+                           "CLOCK$", "NUL .BAT", "CON."})
+    EXPECT_TRUE(IsDosDeviceName(name)) << name;
+  for (const char* name : {"NULL", "CONFIG.SYS", "COM5", "COM0", "LPT4", "AUXX.BAT", "CLOCK", ".BAT", "MENU.BAT",
+                           "N.UL"})
+    EXPECT_FALSE(IsDosDeviceName(name)) << name;
+  EXPECT_EQ(DosDeviceIn("A:\\BIN\\NUL.BAT"), "NUL.BAT");
+  EXPECT_EQ(DosDeviceIn("A:\\CON\\MENU.BAT"), "CON");
+  EXPECT_EQ(DosDeviceIn("A:QXTMP.BAT"), "");
+}
+
+// Files a data file names: inside the drive's folder (a symlink that stays inside is fine), no
+// device name, no FIFO or folder, no host path.
+TEST_F(DriveTest, NamedFilesStayInsideTheDriveAndArePlainFiles) {
+  const fs::path outside = root.string() + "-outside";
+  fs::create_directories(outside);
+  std::ofstream(outside / "victim") << "victim";
+  fs::create_symlink("menu.bat", root / "LINKIN.BAT");
+  fs::create_symlink("../" + outside.filename().string() + "/victim", root / "OUT.BAT");
+  fs::create_symlink("../" + outside.filename().string(), root / "OUTDIR");
+  ASSERT_EQ(::mkfifo((root / "PIPE.BAT").c_str(), 0644), 0);
+  const struct {
+    const char* path;
+    bool forCreate;
+    const char* expected;  // relative to the drive's folder; "-" for none
+    NamedFileRefusal refusal;
+  } cases[] = {
+      {"A:\\MENU.BAT", false, "menu.bat", NamedFileRefusal::kNone},
+      {"A:\\LINKIN.BAT", false, "LINKIN.BAT", NamedFileRefusal::kNone},
+      {"A:\\NEW.BAT", true, "NEW.BAT", NamedFileRefusal::kNone},
+      {"A:\\NEW.BAT", false, "-", NamedFileRefusal::kNone},
+      {"A:\\SUB\\", true, "-", NamedFileRefusal::kNone},
+      {"A:\\OUT.BAT", true, "-", NamedFileRefusal::kLeavesDrive},
+      {"A:\\OUT.BAT", false, "-", NamedFileRefusal::kLeavesDrive},
+      {"A:\\OUTDIR\\P13.BAT", true, "-", NamedFileRefusal::kLeavesDrive},
+      {"A:\\PIPE.BAT", false, "-", NamedFileRefusal::kNotAFile},
+      {"A:\\PIPE.BAT", true, "-", NamedFileRefusal::kNotAFile},
+      {"A:\\SUB", true, "-", NamedFileRefusal::kNotAFile},
+      {"A:\\NUL", true, "-", NamedFileRefusal::kDeviceName},
+      {"A:\\SUB\\aux.bat", true, "-", NamedFileRefusal::kDeviceName},
+      {"A:\\SUB/../../x.bat", true, "-", NamedFileRefusal::kHostPath},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.path);
+    NamedFileRefusal refusal = NamedFileRefusal::kNone;
+    const std::string got = ResolveNamedFile(c.path, c.forCreate, refusal);
+    EXPECT_EQ(got, std::string(c.expected) == "-" ? std::string() : Host(c.expected));
+    EXPECT_EQ(refusal, c.refusal);
+  }
+  EXPECT_EQ(NamedFileRefusalText(NamedFileRefusal::kLeavesDrive, "A:\\OUTDIR\\P13.BAT"),
+            "P13.BAT はドライブ外へのリンクです");
+  EXPECT_EQ(NamedFileRefusalText(NamedFileRefusal::kDeviceName, "A:\\SUB\\aux.bat"), "aux.bat はDOSの装置名です");
+  EXPECT_EQ(NamedFileRefusalText(NamedFileRefusal::kNone, "A:\\MENU.BAT"), "");
+  // A long name is cut to fit one message line, never inside a double-byte character.
+  const std::string text =
+      NamedFileRefusalText(NamedFileRefusal::kNotAFile, "A:\\" + std::string(10, 'X') + "\x83\x41\x83\x41\x83\x41");
+  EXPECT_EQ(text, std::string(10, 'X') + "\x83\x41 はファイルではありません");
+  std::string victim;
+  std::getline(std::ifstream(outside / "victim"), victim);
+  EXPECT_EQ(victim, "victim");
+  fs::remove_all(outside);
 }
 
 }  // namespace

@@ -4,11 +4,15 @@
 
 #include <gtest/gtest.h>
 #include <stdlib.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <sstream>
 #include <stdexcept>
 #include <string>
@@ -359,6 +363,144 @@ TEST_F(BatchRewrite, BaseBatchWithoutADosNameIsNotWritten) {
     EXPECT_EQ(ReadAll(dir / "QXMENU.DAT"), kOldText);
     EXPECT_FALSE(fs::exists(dir.parent_path() / "ESCAPE.BAT"));
   }
+}
+
+// Batch files the data file names are written only inside the drive's folder: a symlink that
+// leaves it (to a file, through a folder, or as MENU.BAT itself) refuses the rewrite with a
+// message naming the file, and nothing anywhere is written; one that stays inside is followed.
+TEST_F(BatchRewrite, SymlinksLeavingTheDriveAreRefusedAndThoseInsideFollowed) {
+  const fs::path outside = dir.string() + "-outside";
+  const std::string up = "../" + outside.filename().string();
+  struct Case {
+    const char* what;
+    const char* batName;
+    std::function<void()> setUp;
+    const char* message;  // row 9
+    const char* refusal;  // row 10; null when the rewrite goes through
+  };
+  const Case cases[] = {
+      {"BAT_NAME: P7.BAT, a symlink to a file outside", "P7.BAT",
+       [&] { fs::create_symlink(up + "/victim", dir / "P7.BAT"); }, "バッチファイルが出力できません",
+       "P7.BAT はドライブ外へのリンクです"},
+      {"SUB\\P13.BAT through a symlinked folder outside", "SUB\\P13.BAT",
+       [&] { fs::create_symlink(up, dir / "SUB"); }, "バッチファイルが出力できません",
+       "P13.BAT はドライブ外へのリンクです"},
+      {"MENU.BAT itself a symlink to a file outside", "QXBASE.BAT",
+       [&] {
+         fs::remove(dir / "MENU.BAT");
+         WriteHostFile(outside / "MENU.BAT", kOldCaller);
+         fs::create_symlink(up + "/MENU.BAT", dir / "MENU.BAT");
+       },
+       "バッチファイルが読み込めません", "MENU.BAT はドライブ外へのリンクです"},
+      {"symlinks that stay inside: MENU.BAT and the base batch in a folder of the drive", "P7.BAT",
+       [&] {
+         fs::create_directories(dir / "BATS");
+         fs::rename(dir / "MENU.BAT", dir / "BATS" / "MENU.BAT");
+         fs::create_symlink("BATS/MENU.BAT", dir / "MENU.BAT");
+         WriteHostFile(dir / "BATS" / "P7.BAT", "old base\r\n");
+         fs::create_symlink("BATS/P7.BAT", dir / "P7.BAT");
+       },
+       nullptr, nullptr},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    for (const char* name : {"MENU.BAT", "P7.BAT", "SUB", "BATS"}) fs::remove_all(dir / name);
+    fs::remove_all(outside);
+    fs::create_directories(outside);
+    WriteHostFile(outside / "victim", "victim\r\n");
+    WriteHostFile(dir / "MENU.BAT", kOldCaller);
+    WriteHostFile(dir / "QXMENU.DAT", kOldText);
+    c.setUp();
+    LoadedBatch.tmpBatName[0] = '\0';
+    std::strcpy(BatchSettings.batName, c.batName);
+    ResetKeyboardModel();
+    if (c.refusal == nullptr) {
+      EXPECT_EQ(Run({0x1559, 0x1559}), 1);
+      EXPECT_EQ(ReadAll(dir / "BATS" / "MENU.BAT"), "ECHO OFF\r\nQXMENU\r\nA:\\P7.BAT/A\r\n");
+      EXPECT_EQ(ReadAll(dir / "BATS" / "P7.BAT"), kNewBase);
+      EXPECT_TRUE(fs::is_symlink(dir / "MENU.BAT") && fs::is_symlink(dir / "P7.BAT")) << "the links stay";
+      EXPECT_EQ(ReadAll(dir / "QXMENU.DAT"), kNewText);
+    } else {
+      EXPECT_EQ(Run({0x1559, 0x1559, 0x3420}), 0);
+      EXPECT_EQ(ScreenRow(9).substr(31), SjisToUtf8(c.message));
+      EXPECT_EQ(ScreenRow(10).substr(31), SjisToUtf8(c.refusal));
+      EXPECT_EQ(ReadAll(dir / "MENU.BAT"), kOldCaller);
+      EXPECT_EQ(ReadAll(dir / "QXMENU.DAT"), kOldText);
+      EXPECT_EQ(DataText(), kNewText);
+    }
+    std::vector<std::string> outsideFiles;
+    for (const auto& entry : fs::directory_iterator(outside)) outsideFiles.push_back(entry.path().filename().string());
+    std::sort(outsideFiles.begin(), outsideFiles.end());
+    EXPECT_EQ(ReadAll(outside / "victim"), "victim\r\n");
+    const bool callerOutside = fs::exists(outside / "MENU.BAT");
+    const std::vector<std::string> expected =
+        callerOutside ? std::vector<std::string>{"MENU.BAT", "victim"} : std::vector<std::string>{"victim"};
+    EXPECT_EQ(outsideFiles, expected) << "nothing is made outside the drive";
+    if (callerOutside) {
+      EXPECT_EQ(ReadAll(outside / "MENU.BAT"), kOldCaller);
+    }
+  }
+  fs::remove_all(outside);
+}
+
+// DOS device names are never files: as the base batch or the temporary batch it would call, the
+// rewrite is refused with the name, no host file of that name is made and MENU.BAT stays.
+TEST_F(BatchRewrite, DeviceNamesAreRefusedAsBatchNames) {
+  const struct {
+    const char* batName;
+    const char* tmpBatName;
+    const char* refusal;
+  } cases[] = {
+      {"NUL", "TMP.BAT", "NUL はDOSの装置名です"},       {"con", "TMP.BAT", "con はDOSの装置名です"},
+      {"AUX.BAT", "TMP.BAT", "AUX.BAT はDOSの装置名です"}, {"PRN", "TMP.BAT", "PRN はDOSの装置名です"},
+      {"COM1.BAT", "TMP.BAT", "COM1.BAT はDOSの装置名です"}, {"LPT3", "TMP.BAT", "LPT3 はDOSの装置名です"},
+      {"CLOCK$", "TMP.BAT", "CLOCK$ はDOSの装置名です"},   {"QXBASE.BAT", "NUL.BAT", "NUL.BAT はDOSの装置名です"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.batName + std::string(" ") + c.tmpBatName);
+    LoadedBatch.tmpBatName[0] = '\0';
+    std::strcpy(BatchSettings.batName, c.batName);
+    std::strcpy(BatchSettings.tmpBatName, c.tmpBatName);
+    ResetKeyboardModel();
+    EXPECT_EQ(Run({0x1559, 0x1559, 0x3420}), 0);
+    EXPECT_EQ(ScreenRow(9).substr(31), SjisToUtf8("バッチファイルが出力できません"));
+    EXPECT_EQ(ScreenRow(10).substr(31), SjisToUtf8(c.refusal));
+    EXPECT_EQ(ReadAll(dir / "MENU.BAT"), kOldCaller);
+    EXPECT_EQ(ReadAll(dir / "QXMENU.DAT"), kOldText);
+    EXPECT_FALSE(fs::exists(dir / c.batName));
+    EXPECT_FALSE(fs::exists(dir / "QXBASE.BAT"));
+  }
+}
+
+// A FIFO as the caller or as the base batch is named and never opened: the rewrite does not
+// wait for a writer (the alarm fails a run that would hang), and the FIFO stays a FIFO.
+TEST_F(BatchRewrite, FifosAreNamedAndNeverWaitedOn) {
+  const struct {
+    const char* fifo;
+    const char* message;
+  } cases[] = {
+      {"MENU.BAT", "バッチファイルが読み込めません"},
+      {"QXBASE.BAT", "バッチファイルが出力できません"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.fifo);
+    fs::remove(dir / "MENU.BAT");
+    fs::remove(dir / "QXBASE.BAT");
+    WriteHostFile(dir / "MENU.BAT", kOldCaller);
+    fs::remove(dir / c.fifo);
+    ASSERT_EQ(::mkfifo((dir / c.fifo).c_str(), 0644), 0);
+    LoadedBatch.tmpBatName[0] = '\0';
+    ResetKeyboardModel();
+    ::alarm(20);
+    EXPECT_EQ(Run({0x1559, 0x1559, 0x3420}), 0);
+    ::alarm(0);
+    EXPECT_EQ(ScreenRow(9).substr(31), SjisToUtf8(c.message));
+    EXPECT_EQ(ScreenRow(10).substr(31), SjisToUtf8(std::string(c.fifo) + " はファイルではありません"));
+    EXPECT_TRUE(fs::is_fifo(dir / c.fifo));
+    EXPECT_EQ(ReadAll(dir / "QXMENU.DAT"), kOldText);
+  }
+  fs::remove(dir / "MENU.BAT");
+  fs::remove(dir / "QXBASE.BAT");
 }
 
 }  // namespace

@@ -4,12 +4,17 @@
 
 #include <gtest/gtest.h>
 #include <stdlib.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <filesystem>
+#include <fstream>
+#include <sstream>
 #include <string>
 #include <vector>
 
 #include "shell/shell_state.h"
+#include "store/sjis.h"
 #include "store/text_store.h"
 #include "ui/ui_state.h"
 
@@ -154,6 +159,53 @@ TEST(QxmMain, HostErrorsEndWithExitCodeTwo) {
   }
   if (display) setenv("DISPLAY", savedDisplay.c_str(), 1);
   if (wayland) setenv("WAYLAND_DISPLAY", savedWayland.c_str(), 1);
+}
+
+// A FIFO as QX.DEF or the help file is not read (as if missing) and named on the first screen;
+// the help key then does nothing. A FIFO as the data file ends the start-up with its name. No
+// run waits on a FIFO (the alarm fails one that would).
+TEST(QxmMain, FifosAreNamedAndNeverWaitedOn) {
+  std::string pattern = (fs::temp_directory_path() / "qxm-fifo-XXXXXX").string();
+  ASSERT_NE(mkdtemp(pattern.data()), nullptr);
+  const fs::path home = pattern;
+  std::ofstream(home / "QXMENU.DAT", std::ios::binary) << "MOUSE:-\r\nDATA_BACK:-\r\nEND OF QXMENUDAT\r\n";
+  for (const char* name : {"QX.DEF", "QXMCUST.HLP"}) ASSERT_EQ(::mkfifo((home / name).c_str(), 0644), 0);
+  const fs::path snaps = home / "snaps";
+  fs::create_directories(snaps);
+  auto row = [&](const char* snap, int number) {
+    std::ifstream in(snaps / (std::string(snap) + ".txt"));
+    std::string line;
+    for (int r = 1; r <= number && std::getline(in, line); ++r) {
+    }
+    return line;
+  };
+  auto screen = [&](const char* snap) {
+    std::ifstream in(snaps / (std::string(snap) + ".txt"));
+    std::stringstream text;
+    text << in.rdbuf();
+    return text.str();
+  };
+  const std::vector<std::string> words = {"--home=" + home.string(), "--backend=headless", "--snap-dir=" + snaps.string(),
+                                          "--clock=2026-01-02T03:04:05",
+                                          "--keys-text=SNAP definition SPACE SNAP help SPACE SNAP main HELP SNAP "
+                                          "afterhelp Q"};
+  ::alarm(20);
+  EntryRun run = RunEntry(words);
+  ::alarm(0);
+  EXPECT_EQ(run.exitCode, 0) << run.errors;
+  EXPECT_NE(row("definition", 9).find(SjisToUtf8("QX.DEF はファイルではありません")), std::string::npos);
+  EXPECT_NE(row("help", 9).find(SjisToUtf8("QXMCUST.HLP はファイルではありません")), std::string::npos);
+  EXPECT_EQ(screen("afterhelp"), screen("main")) << "the help key does nothing";
+  EXPECT_TRUE(fs::is_fifo(home / "QXMCUST.HLP"));
+
+  fs::remove(home / "QXMENU.DAT");
+  ASSERT_EQ(::mkfifo((home / "QXMENU.DAT").c_str(), 0644), 0);
+  ::alarm(20);
+  run = RunEntry({"--home=" + home.string(), "--backend=headless", "--keys-text=Q"});
+  ::alarm(0);
+  EXPECT_EQ(run.exitCode, 255);
+  EXPECT_EQ(run.output, "can not read data file! (" + (home / "QXMENU.DAT").string() + " is a FIFO, not a file)\n");
+  fs::remove_all(home);
 }
 
 }  // namespace
