@@ -25,14 +25,34 @@ namespace {
 
 constexpr int kUsageExit = 2;
 
+// One line that says what is wrong, and where the whole usage is.
 int UsageError(const std::string& message) {
-  std::fprintf(stderr, "qxmcust: %s\n\n%s", message.c_str(), UsageText().c_str());
+  std::fprintf(stderr, "qxmcust: %s; see qxmcust --help\n", message.c_str());
   return kUsageExit;
 }
 
 int HostError(const std::string& message) {
   std::fprintf(stderr, "qxmcust: %s\n", message.c_str());
   return kUsageExit;
+}
+
+// Whether a program argument names something on the host (a folder, a file, or FILE#N of an
+// existing FILE): such an argument is a path, never a DOS option ("/tmp/a" is not /T).
+bool NamesHostPath(const std::string& argument) {
+  std::error_code error;
+  if (fs::exists(argument, error)) return true;
+  const size_t hash = argument.rfind('#');
+  return hash != std::string::npos && hash > 0 && fs::is_regular_file(argument.substr(0, hash), error);
+}
+
+// Why a --home or --mount value cannot be a drive: it is not there, or it is neither a folder nor
+// a disk image (a device, say).
+std::string NotADrive(const std::string& given) {
+  std::error_code error;
+  const size_t hash = given.rfind('#');
+  const std::string file = hash != std::string::npos && !fs::exists(given, error) ? given.substr(0, hash) : given;
+  if (!fs::exists(fs::absolute(file, error), error)) return file + ": No such file or directory";
+  return given + " is not a directory or a disk image";
 }
 
 // Mounts the drives and sets programDir; an empty result when all is well, else the message.
@@ -46,7 +66,7 @@ std::string SetUpDrives(const HostOptions& options, const char* argv0) {
     // Without --home, drive A: is where the user stands: `cd ~/pc98/a && qxmcust` edits the
     // files there.
     fs::path home = options.home.empty() ? fs::current_path(error) : fs::absolute(options.home, error);
-    if (!fs::is_directory(home, error)) return "--home: " + home.string() + " is not a directory or a disk image";
+    if (!fs::is_directory(home, error)) return "--home: " + NotADrive(home.string());
     MountDrive('A', home.string());
   }
   for (const auto& [letter, dir] : options.mounts) {
@@ -55,8 +75,7 @@ std::string SetUpDrives(const HostOptions& options, const char* argv0) {
       continue;
     }
     fs::path hostDir = fs::absolute(dir, error);
-    if (!fs::is_directory(hostDir, error))
-      return std::string("--mount=") + letter + ": " + hostDir.string() + " is not a directory or a disk image";
+    if (!fs::is_directory(hostDir, error)) return std::string("--mount=") + letter + ": " + NotADrive(hostDir.string());
     MountDrive(letter, hostDir.string());
   }
   const std::string program = options.program.empty() ? std::string("A:\\QXMCUST.EXE")
@@ -152,6 +171,35 @@ std::unique_ptr<Backend> CreateBackend(const HostOptions& options, std::string& 
   return CreateHeadlessBackend(headless, error);
 }
 
+// The worse of two exit codes of --check runs: an unreadable data file, then a disk that cannot
+// be used, then findings.
+int WorseCheckExit(int a, int b) {
+  for (int code : {255, kUsageExit, 1})
+    if (a == code || b == code) return code;
+  return 0;
+}
+
+// --check over each disk in turn (--home's first, or the current directory when none is named),
+// each reported under its own names; the program's own options apply to every one.
+int RunChecks(const HostOptions& options, std::vector<std::string> disks,
+              const std::vector<std::string>& arguments, const char* argv0) {
+  const bool homeFirst = !options.home.empty() || disks.empty();
+  if (homeFirst) disks.insert(disks.begin(), options.home);
+  int exitCode = 0;
+  for (size_t i = 0; i < disks.size(); ++i) {
+    HostOptions one = options;
+    one.home = disks[i];
+    ShellState = ShellStateRec{};
+    std::string error = SetUpDrives(one, argv0);
+    // A disk named on its own is named so in its message, not as --home.
+    const std::string homePrefix = "--home: ";
+    if ((i > 0 || !homeFirst) && error.starts_with(homePrefix)) error.erase(0, homePrefix.size());
+    if (!error.empty()) std::fprintf(stderr, "qxmcust: %s\n", error.c_str());
+    exitCode = WorseCheckExit(exitCode, error.empty() ? RunCheck(arguments) : kUsageExit);
+  }
+  return exitCode;
+}
+
 }  // namespace
 }  // namespace qxm
 
@@ -169,12 +217,25 @@ int QxmMain(int argc, char** argv) {
     std::printf("QXMcust %s\n", QXM_VERSION);
     return 0;
   }
-  error = SetUpDrives(options, argc > 0 ? argv[0] : nullptr);
-  if (!error.empty()) return HostError(error);
   if (!options.clock.empty() && !FreezeClock(options.clock)) return UsageError("--clock: " + options.clock + " is not a time");
 
+  // An argument that names a folder or file on the host is a disk for --check; the editor opens
+  // one disk, given with --home. Of the program's options only /D changes what --check reads, so
+  // there any longer argument is a disk as well, and one that is not there is said so.
+  std::vector<std::string> disks, dosArguments;
+  for (const std::string& argument : arguments) {
+    const bool checkDisk = options.check && argument.size() > 2 && argument[1] != 'D' && argument[1] != 'd';
+    (NamesHostPath(argument) || checkDisk ? disks : dosArguments).push_back(argument);
+  }
+  const char* argv0 = argc > 0 ? argv[0] : nullptr;
   // The check opens no screen: it needs no backend, display or terminal.
-  if (options.check) return RunCheck(arguments);
+  if (options.check) return RunChecks(options, disks, dosArguments, argv0);
+  if (!disks.empty())
+    return UsageError(disks.front() + " is a path, not an option: open it with --home=" + disks.front() +
+                      " or check it with --check");
+
+  error = SetUpDrives(options, argv0);
+  if (!error.empty()) return HostError(error);
 
   ChooseLanguage(options);
   std::unique_ptr<Backend> backend = CreateBackend(options, error);

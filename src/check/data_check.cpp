@@ -19,9 +19,11 @@
 #include "shell/command_line.h"
 #include "shell/shell_state.h"
 #include "shell/startup.h"
+#include "shell/utf8_data.h"
 #include "shell/write_back.h"
 #include "store/definition_file.h"
 #include "store/file_ops.h"
+#include "store/text_encoding.h"
 #include "store/text_store.h"
 
 namespace qxm {
@@ -137,37 +139,11 @@ bool IsUnusedSingle(unsigned char c) { return c == 0x80 || c == 0xA0 || c >= 0xF
 
 enum class FileRole { DataFile, ReadOnly, CallerBatch };
 
-// The offset of the first character of three bytes when the whole text is valid UTF-8 and holds
-// one (Japanese in UTF-8 is mostly such characters; Shift-JIS text almost never reads so); else -1.
-int Utf8TextAt(const TextBlock& block) {
-  const int end = TextEnd(block);
-  int first = -1;
-  for (int p = 0; p < end;) {
-    const unsigned char c = ByteAt(block, p);
-    const int extra = c < 0x80                ? 0
-                      : c >= 0xC2 && c <= 0xDF ? 1
-                      : c >= 0xE0 && c <= 0xEF ? 2
-                      : c >= 0xF0 && c <= 0xF4 ? 3
-                                               : -1;
-    if (extra < 0 || p + extra >= end) return -1;
-    for (int k = 1; k <= extra; ++k)
-      if ((ByteAt(block, p + k) & 0xC0) != 0x80) return -1;
-    if (extra == 2 && first < 0) first = p;
-    p += extra + 1;
-  }
-  return first;
-}
-
 // Long lines, NUL bytes, invalid Shift-JIS, 0x1A inside the text and line ends other than CR LF.
 void CheckBytes(const LineMap& lines, FileRole role, Report& report) {
   const TextBlock& block = lines.Block();
   const int end = TextEnd(block);
   int lfOnlyFirst = -1, lfOnlyCount = 0, loneCrFirst = -1, loneCrCount = 0;
-  // A file saved as UTF-8 is said once, instead of as invalid Shift-JIS on every line.
-  const int utf8 = Utf8TextAt(block);
-  if (utf8 >= 0)
-    report.AtOffset(utf8, "the text is UTF-8, not Shift-JIS: the editor shows its Japanese as "
-                          "other characters (iconv -f UTF-8 -t CP932 converts it)");
   for (int start : lines.Starts()) {
     if (start >= end) break;
     const int next = NextLine(block, start);
@@ -186,7 +162,7 @@ void CheckBytes(const LineMap& lines, FileRole role, Report& report) {
                                  ? "line of " + size + " bytes: a save cuts it to " + kept + " bytes"
                                  : "line of " + size + " bytes: the editor reads only its first " + kept);
     }
-    bool nulSeen = false, sjisSeen = utf8 >= 0;
+    bool nulSeen = false, sjisSeen = false;
     for (int p = start; p < start + length; ++p) {
       const unsigned char c = ByteAt(block, p);
       if (c == '\0' && !nulSeen) {
@@ -783,6 +759,17 @@ void CheckCompanion(const CheckedText& text, int capacity, FileRole role, std::v
   }
   LineMap lines(text.block);
   Report report(text.name, lines);
+  // A file saved as UTF-8 is said once: every other finding would come of reading it as
+  // Shift-JIS (invalid bytes, widths and lengths measured in the wrong characters, a size that
+  // converting it shrinks).
+  const int utf8 = Utf8TextAt(text.block.bytes, text.block.Size());
+  if (utf8 >= 0) {
+    report.AtOffset(utf8, std::string("the text is UTF-8, not Shift-JIS: ") +
+                              (role == FileRole::CallerBatch ? "DOS reads" : "the editor shows") +
+                              " its Japanese as other characters (iconv -f UTF-8 -t CP932 converts it)");
+    report.MoveInto(out);
+    return;
+  }
   CheckCapacity(text, capacity, lines, report);
   CheckBytes(lines, role, report);
   if (more != nullptr) more(lines, report);
@@ -791,10 +778,31 @@ void CheckCompanion(const CheckedText& text, int capacity, FileRole role, std::v
 
 }  // namespace
 
+Utf8DataFile PrepareLoadedData() {
+  const Utf8DataFile utf8 = ConvertUtf8DataFile();
+  ReadStartupSettings();
+  RecountMenu();
+  return utf8;
+}
+
 std::vector<CheckFinding> CheckLoadedFiles(const std::string& dataName, const CheckedText& definition,
-                                           const CheckedText& help, const CheckedText& batch) {
+                                           const CheckedText& help, const CheckedText& batch,
+                                           const Utf8DataFile& utf8) {
   std::vector<CheckFinding> findings;
-  {
+  if (utf8.line != 0) {
+    // The start-up converts a UTF-8 data file when the user takes it, so the findings after this
+    // one are those of the converted text; a text it cannot convert is checked no further.
+    findings.push_back({dataName, utf8.line,
+                        utf8.unconvertibleLine == 0
+                            ? "the text is UTF-8, not Shift-JIS: the editor offers to convert it when "
+                              "it starts; what follows is found in the converted text"
+                            : "the text is UTF-8, not Shift-JIS, and the editor cannot convert it"});
+    if (utf8.unconvertibleLine != 0)
+      findings.push_back({dataName, utf8.unconvertibleLine,
+                          "a character Shift-JIS lacks: the editor ends at start-up (iconv -f UTF-8 "
+                          "-t CP932 names it)"});
+  }
+  if (utf8.unconvertibleLine == 0) {
     LineMap lines(DataBuffer);
     Report report(dataName, lines);
     CheckBytes(lines, FileRole::DataFile, report);
@@ -822,11 +830,10 @@ int RunCheck(const std::vector<std::string>& arguments) {
   InitSettingsLabels();
   ApplyOptions(arguments);
   if (const char* failure = LoadDataFile()) {
-    std::printf("%s\n", failure);
+    std::printf("%s\n%s", failure, LoadFailureNote(failure).c_str());
     return 255;
   }
-  ReadStartupSettings();
-  RecountMenu();
+  const Utf8DataFile utf8 = PrepareLoadedData();
 
   LoadedText definition, help, batch;
   LoadCompanion(DefinitionFileDosPath(), kDefinitionCapacity, definition);
@@ -834,7 +841,7 @@ int RunCheck(const std::vector<std::string>& arguments) {
   LoadCompanion(CallerBatchPath(), 0, batch, NamedFile::kByDataFile);
 
   const std::vector<CheckFinding> findings = CheckLoadedFiles(
-      ReportName(ShellState.dataPath, ShellState.dataHostPath), definition.text, help.text, batch.text);
+      ReportName(ShellState.dataPath, ShellState.dataHostPath), definition.text, help.text, batch.text, utf8);
   for (const CheckFinding& finding : findings) std::fputs(FormatFinding(finding).c_str(), stdout);
   std::fflush(stdout);
   return findings.empty() ? 0 : 1;

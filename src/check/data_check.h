@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "shell/utf8_data.h"
 #include "store/text_store.h"
 
 namespace qxm {
@@ -27,10 +28,16 @@ struct CheckedText {
   std::string refusal;  // set for a file the editor does not read (a FIFO): the one finding
 };
 
-// The findings of the loaded DataBuffer (named dataName) and the companions, in file order
-// within each file: the data file first, then QX.DEF, the help file and the caller batch.
+// The loaded DataBuffer made ready as the editor's start-up makes it: a UTF-8 text converted
+// (as the start-up's question offers), the start-up settings read and the titles counted.
+Utf8DataFile PrepareLoadedData();
+
+// The findings of the loaded DataBuffer (named dataName; utf8 as PrepareLoadedData found it) and
+// the companions, in file order within each file: the data file first, then QX.DEF, the help
+// file and the caller batch.
 std::vector<CheckFinding> CheckLoadedFiles(const std::string& dataName, const CheckedText& definition,
-                                           const CheckedText& help, const CheckedText& batch);
+                                           const CheckedText& help, const CheckedText& batch,
+                                           const Utf8DataFile& utf8 = {});
 
 // The whole --check run with the program's own arguments (host options taken out, drives
 // mounted, programDir set): 0 nothing found, 1 findings printed, 255 the data file cannot be read

@@ -601,4 +601,28 @@ int SaveImageDrive(ImageDrive& drive) {
   return 0;
 }
 
+std::vector<std::vector<std::string>> FindFilesInImage(const ImageDrive& drive, const std::string& name,
+                                                       const NameRules& rules, size_t limit) {
+  std::vector<std::vector<std::string>> found;
+  std::vector<std::string> path;
+  auto walk = [&](auto& self, const ImageEntry& folder) -> void {
+    std::vector<std::string> names;
+    for (const ImageEntry& child : folder.children)
+      if (!child.directory) names.push_back(child.name);
+    const std::string match = rules.match(names, name);
+    if (!match.empty() && found.size() < limit) {
+      found.push_back(path);
+      found.back().push_back(match);
+    }
+    for (const ImageEntry& child : folder.children) {
+      if (!child.directory || found.size() >= limit) continue;
+      path.push_back(child.name);
+      self(self, child);
+      path.pop_back();
+    }
+  };
+  walk(walk, drive.root);
+  return found;
+}
+
 }  // namespace qxm

@@ -55,4 +55,9 @@ std::string ImageDriveName(const ImageDrive& drive);
 // The image's host path as it was given.
 std::string ImageFileOf(const ImageDrive& drive);
 
+// The files of the image whose name is the name (compared by the rule's match), each as its
+// components from the root, in the order of a walk through the folders; at most limit of them.
+std::vector<std::vector<std::string>> FindFilesInImage(const ImageDrive& drive, const std::string& name,
+                                                       const NameRules& rules, size_t limit);
+
 }  // namespace qxm

@@ -156,12 +156,10 @@ std::optional<KeyCode> KeyCodeForKana(uint8_t kana) {
   return std::nullopt;
 }
 
-std::optional<KeyCode> KanaFormOf(char character) {
+std::optional<KeyCode> KanaFormOf(char character, bool shift) {
   const auto scanCode = ScanCodeForCharacter(character);
-  if (!scanCode) return std::nullopt;
-  const MainKey* key = MainKeyOf(*scanCode);
-  if (!key) return std::nullopt;
-  return Make(*scanCode, key->kana);
+  if (!scanCode || !MainKeyOf(*scanCode)) return std::nullopt;
+  return Pc98KeyCode(*scanCode, kKanaFlag | (shift ? kShiftFlag : 0));
 }
 
 }  // namespace qxm

@@ -27,8 +27,9 @@ std::optional<KeyCode> Pc98KeyCode(uint8_t scanCode, int shiftFlags);
 std::optional<KeyCode> KeyCodeForCharacter(char character);
 // The KeyCode of the key that gives this half-width katakana (0xA1-0xDF) under KANA lock.
 std::optional<KeyCode> KeyCodeForKana(uint8_t kana);
-// The kana form of the key that types this character ('q' or 'Q' gives 0x10C0).
-std::optional<KeyCode> KanaFormOf(char character);
+// The kana form of the key that types this character ('q' or 'Q' gives 0x10C0); with SHIFT held
+// the key's small kana or kana punctuation where it has one, as the keyboard gives it ('z' 0x29AF).
+std::optional<KeyCode> KanaFormOf(char character, bool shift = false);
 
 // The scan code of the key that types this ASCII character (unshifted or with SHIFT).
 std::optional<uint8_t> ScanCodeForCharacter(char character);

@@ -575,6 +575,65 @@ std::string DiskImageOf(const std::string& hostPath) {
   return {};
 }
 
+std::vector<std::string> FindFilesOnDrive(char letter, const std::string& name, size_t limit) {
+  std::vector<std::string> found;
+  auto drive = driveTable.drives.find(DriveLetter(letter));
+  if (drive == driveTable.drives.end()) return found;
+  const std::string root = std::string(1, DriveLetter(letter)) + ":";
+  auto dosPath = [&](const std::vector<std::string>& components) {
+    std::string path = root;
+    for (const std::string& component : components) path += "\\" + component;
+    return path;
+  };
+  if (drive->second.image) {
+    for (const auto& components : FindFilesInImage(*drive->second.image, name, kImageNameRules, limit))
+      found.push_back(dosPath(components));
+    return found;
+  }
+  // A folder drive may be a whole home directory: the walk stays a few folders deep and stops
+  // after a few thousand folders, so a hint never costs more than a moment.
+  constexpr size_t kMaxDepth = 4, kMaxFolders = 4000;
+  const std::string wanted = FoldCase(name);
+  size_t folders = 0;
+  std::vector<std::string> components;
+  auto walk = [&](auto& self, const std::string& dir) -> void {
+    if (++folders > kMaxFolders) return;
+    DIR* handle = ::opendir(dir.c_str());
+    if (handle == nullptr) return;
+    std::vector<std::string> files, subfolders;
+    while (const dirent* entry = ::readdir(handle)) {
+      const std::string entryName = entry->d_name;
+      // A name beginning with "." is the host's own (.git, .cache), never a DOS name.
+      if (entryName.empty() || entryName[0] == '.') continue;
+      struct stat info {};
+      if (::lstat(Join(dir, entryName).c_str(), &info) != 0) continue;
+      if (S_ISDIR(info.st_mode))
+        subfolders.push_back(entryName);
+      else if (S_ISREG(info.st_mode) && FoldCase(entryName) == wanted)
+        files.push_back(entryName);
+    }
+    ::closedir(handle);
+    std::sort(files.begin(), files.end());
+    std::sort(subfolders.begin(), subfolders.end());
+    for (const std::string& file : files) {
+      if (found.size() >= limit) return;
+      components.push_back(file);
+      found.push_back(dosPath(components));
+      components.pop_back();
+    }
+    if (components.size() >= kMaxDepth) return;
+    for (const std::string& folder : subfolders) {
+      if (found.size() >= limit) return;
+      const std::string sjis = ShiftJisFormOf(folder);
+      components.push_back(sjis.empty() ? folder : sjis);
+      self(self, Join(dir, folder));
+      components.pop_back();
+    }
+  };
+  walk(walk, drive->second.hostDir);
+  return found;
+}
+
 std::string DiskWriteRefusal(const std::string& hostPath) {
   for (const auto& [letter, drive] : driveTable.drives)
     if (drive.image && ImageHoldsHostPath(*drive.image, hostPath)) return ImageWriteRefusal(*drive.image);

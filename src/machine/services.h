@@ -1,6 +1,7 @@
 // The clock, number formatting, DOS output, break handling and the DOS drive map.
 #pragma once
 #include <string>
+#include <vector>
 
 namespace qxm {
 
@@ -65,6 +66,11 @@ std::string NamedFileRefusalText(NamedFileRefusal refusal, const std::string& do
 
 // The image file that holds a host path as ResolveDosPath gave it; empty on a directory drive.
 std::string DiskImageOf(const std::string& hostPath);
+
+// The DOS paths ("C:\QX\QXMENU.DAT") of the files on the drive whose name is the name (without
+// regard to case), folder by folder from the root, at most limit of them; for a hint when a file
+// is not where it was looked for. A folder drive is searched a few folders deep.
+std::vector<std::string> FindFilesOnDrive(char letter, const std::string& name, size_t limit);
 
 // ---- saving into disk images ------------------------------------------------------------------
 // Empty when the host path (as ResolveDosPath gave it) may be written; else why the disk it lies

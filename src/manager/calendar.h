@@ -1,5 +1,6 @@
 // The month calendar of the personal holidays page: weekdays, leap years, the national holidays
-// with their substitute days and the equinox days by year. Pure functions; the page draws them.
+// by the law in force in each year with their substitute days, citizens' holidays and the
+// equinox days. Pure functions; the page draws them.
 #pragma once
 
 namespace qxm {
@@ -27,9 +28,12 @@ bool IsLeapYear(int year);
 int DaysInMonthOf(int year, int month);
 // 0 Sunday ... 6 Saturday, for any year (months outside 1-12 are taken as January).
 int WeekdayOfFirst(int year, int month);
-// The month's national holidays in table order, the equinox and July 20 rules applied; the
-// count (0-3) is returned and unused entries are 0.
-int NationalHolidayDays(int year, int month, int days[3]);
+// What the holiday law in force on the date makes of the day: kNationalHoliday for a national
+// holiday (the Monday rules of 2000 and 2003, the days added and moved since, the one-off days,
+// the equinoxes by their formula) and for a citizens' holiday between two of them,
+// kSubstituteHoliday for a substitute holiday (the next day until 2006, from 2007 the next day
+// that is no holiday itself), 0 for any other day. No day before 20 July 1948 is a holiday.
+int HolidayKindOf(int year, int month, int day);
 // Weekdays, cells and holiday kinds of the month; personal marks are left clear.
 void ComputeMonth(int year, int month, CalendarMonth& out);
 

@@ -26,8 +26,9 @@ constexpr const char* kYearKey = "HOLIDAY_YEAR_CK:";
 constexpr const char* kYearLabel = N_("個人休日を今年に限るか");
 constexpr const char* kLimitMessage = N_("設定数が制限を越えています！");
 // Shown while a month without its line in the data file is displayed: its marks cannot be
-// stored, and the user learns it before marking rather than losing the marks unseen.
-constexpr const char* kNoLineMessage = N_("この月は設定行がなく登録できません");
+// stored, and the user learns it before marking rather than losing the marks unseen. Its 14
+// characters end at column 65, inside the calendar's frame (which ends at pixel 536).
+constexpr const char* kNoLineMessage = N_("この月は設定行がなく登録不可");
 constexpr int kHelpPage = 15;
 constexpr int kWhite = 7, kRed = 2, kBlink = 2, kReverse = 4;
 constexpr int kMessageRow = 16;

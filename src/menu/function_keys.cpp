@@ -30,13 +30,10 @@ void CopyLabel(char* label, const char* from) {
   label[length] = '\0';
 }
 
-// Puts the first six bytes after the last ";" of a line's rest into out; false, with out left
-// as it was, when the rest has no ";".
-bool CommentOf(const char* rest, char* out) {
+// The text after the last ";" of a line's rest; nullptr when the rest has no ";".
+const char* CommentOf(const char* rest) {
   const char* semicolon = std::strrchr(rest, ';');
-  if (!semicolon) return false;
-  CopyLabel(out, semicolon + 1);
-  return true;
+  return semicolon ? semicolon + 1 : nullptr;
 }
 
 }  // namespace
@@ -48,7 +45,10 @@ void BuildFunctionKeyLabels() {
     KeyName(key, name);
     if (FindRawValue(DataBuffer, 0, name, rest) == 0) continue;  // a missing key keeps its label
     char* label = Ui.fkeyLabels[key - 1];
-    if (CommentOf(rest, label)) continue;
+    if (const char* comment = CommentOf(rest)) {
+      CopyLabel(label, comment);
+      continue;
+    }
     // Without a comment the command is the label, after its "!" and "#" markers; a command with
     // three or more markers keeps the label it had.
     int markers = 0;
@@ -62,7 +62,10 @@ void EditFunctionKey(int key) {
   char name[16];
   char rest[kLineCapacity] = {};
   char command[kLineCapacity] = {};
-  char comment[kCommentField + 1] = {};
+  // The comment is shown with the label's six bytes; a longer one is kept whole beside it and
+  // written back whole until it is edited.
+  char comment[kLineCapacity] = {};
+  char wholeComment[kLineCapacity] = {};
   KeyName(key, name);
 
   HideMousePointer();
@@ -73,7 +76,7 @@ void EditFunctionKey(int key) {
   if (editable) {
     FindValue(DataBuffer, 0, name, command);
     FindRawValue(DataBuffer, 0, name, rest);
-    CommentOf(rest, comment);
+    if (const char* stored = CommentOf(rest)) CopyCutKeepingWhole(comment, wholeComment, stored, kLabelBytes);
   }
 
   const int colour = Ui.LiveColours[0];
@@ -106,7 +109,7 @@ void EditFunctionKey(int key) {
         } else {
           if (result == 1) {
             // The comment is the key's label: it is written whatever comment keeping says.
-            BuildRawLine(name, command, comment);
+            BuildRawLine(name, command, WholeUnlessEdited(comment, wholeComment, kLabelBytes));
             (void)PutLine(name, -1);
           }
           break;

@@ -30,11 +30,13 @@ constexpr PageItem kTempBatchItems[] = {
     BatchName("BAT_NAME:", N_("基本バッチ名"), 14),
 };
 
+// A name longer than the page reads is live as the start-up read it until the user edits it, so
+// that an accept that changed nothing never looks like a changed batch method.
 void PutLiveBatch(const PageRun& run) {
   BatchSettings.tmpBatch = run.values[0].number;
-  CopyCut(BatchSettings.tmpBatDrive, run.values[1].text, 15);
-  CopyCut(BatchSettings.tmpBatName, run.values[2].text, 15);
-  CopyCut(BatchSettings.batName, run.values[3].text, 15);
+  CopyCut(BatchSettings.tmpBatDrive, ItemText(kTempBatchItems[1], run.values[1]), 15);
+  CopyCut(BatchSettings.tmpBatName, ItemText(kTempBatchItems[2], run.values[2]), 15);
+  CopyCut(BatchSettings.batName, ItemText(kTempBatchItems[3], run.values[3]), 15);
 }
 
 // The live values take the page's values as it opens and keep them when it is accepted. A

@@ -66,8 +66,9 @@ void RunEditorPage() {
   DrawInputBox(32, 9, value.text, 32);
   ShowMousePointer();
   if (EditField(32, 11, value.text, 32) != 1) return;
-  // Key and text only: no TAB, no comment; a file without the key keeps without it.
-  BuildRawLine(kEditor.key, value.text, "");
+  // Key and text only: no TAB, no comment; a file without the key keeps without it. A stored
+  // name longer than the 63 bytes read goes back whole unless it was edited.
+  BuildRawLine(kEditor.key, ItemText(kEditor, value), "");
   (void)PutLine(kEditor.key, kReplaceOnly);
 }
 

@@ -173,22 +173,15 @@ int ReadLimitOf(const PageItem& item) {
   return item.readLimit < kLineCapacity - 1 ? item.readLimit : kLineCapacity - 1;
 }
 
-// The text cut to the read limit; the whole text kept beside it when the cut shortened it.
 void KeepCut(const PageItem& item, ItemValue& value, const char* stored) {
-  CopyCut(value.text, stored, ReadLimitOf(item));
-  if (std::strcmp(value.text, stored) != 0) CopyCut(value.whole, stored, kLineCapacity - 1);
-}
-
-// The text a line is written with: the whole stored value while the shown one is still exactly
-// its cut (any edit, a shortening too, writes what the user left).
-const char* TextToWrite(const PageItem& item, const ItemValue& value) {
-  if (value.whole[0] == '\0') return value.text;
-  char cut[kLineCapacity] = {};
-  CopyCut(cut, value.whole, ReadLimitOf(item));
-  return std::strcmp(cut, value.text) == 0 ? value.whole : value.text;
+  CopyCutKeepingWhole(value.text, value.whole, stored, ReadLimitOf(item));
 }
 
 }  // namespace
+
+const char* ItemText(const PageItem& item, const ItemValue& value) {
+  return WholeUnlessEdited(value.text, value.whole, ReadLimitOf(item));
+}
 
 void ReadItem(const PageItem& item, ItemValue& value) {
   value = ItemValue{};
@@ -239,10 +232,10 @@ void BuildItemLine(const PageItem& item, const ItemValue& value) {
       BuildTabNumberLine(item.key, value.number, comment);
       return;
     case ValueKind::kString:
-      BuildTextLine(item.key, TextToWrite(item, value), comment);
+      BuildTextLine(item.key, ItemText(item, value), comment);
       return;
     case ValueKind::kFlaggedString:
-      BuildFlagTextLine(item.key, value.number, TextToWrite(item, value), comment);
+      BuildFlagTextLine(item.key, value.number, ItemText(item, value), comment);
       return;
   }
 }
@@ -314,6 +307,7 @@ void DrawPage(PageRun& run) {
 }
 
 void WritePageItems(PageRun& run) {
+  const StoreFullReportedOnce once;
   for (int i = 0; i < run.page->count; ++i) (void)WriteItem(run.page->items[i], run.values[i], run.page->anchor);
 }
 
@@ -405,13 +399,16 @@ PageResult RunPage(const PageDef& page, PageRun& run) {
 
   Ui.reShowPointer = 1;
   switch (outcome) {
-    case Outcome::kAccept:
+    case Outcome::kAccept: {
       if (page.accepted) page.accepted(run);
+      // A full store refuses every line that grows: it is said once for the whole accept.
+      const StoreFullReportedOnce once;
       if (page.writeLines)
         page.writeLines(run);
       else
         WritePageItems(run);
       return PageResult::kAccepted;
+    }
     case Outcome::kCancel:
       if (page.cancelled) page.cancelled(run);
       return PageResult::kCancelled;

@@ -135,6 +135,9 @@ struct PageDef {
 // ---- kinds: readers and writers ----------------------------------------------------------------
 // Reads item's key from the DataBuffer into value by its kind (missing: the kind's default).
 void ReadItem(const PageItem& item, ItemValue& value);
+// A string's text as its line is written and as the editor uses it: the whole stored value while
+// the shown one is still exactly its cut, else what the user left.
+const char* ItemText(const PageItem& item, const ItemValue& value);
 // Builds item's line into LineBuffer by its kind; the comment only while comment keeping is on.
 void BuildItemLine(const PageItem& item, const ItemValue& value);
 // Builds and stores item's line with the insertion rule (anchor 0-6 or kReplaceOnly). False when

@@ -278,6 +278,9 @@ KeyAction ScreenColourKey(PageRun& run, KeyCode key) {
   if (IsLetterKey(key, 'S')) {
     if (!State(run).setsEnabled) return KeyAction::kHandled;
     SelectPaletteSet();
+    // The chooser previews the sets whatever the switch says; afterwards the screen shows what
+    // the switch will write (with No, the greys), as the next start would.
+    ApplyMenuPalette(Flag(run));
     DrawRightPanelPart(run);
     return KeyAction::kHandled;
   }
@@ -309,6 +312,9 @@ void WriteScreenColours(PageRun& run) {
       (void)WriteItem(LevelItem(item, c).item, value, kAnchor);
     }
   }
+  // The running editor shows what the file now says (a switch read as Yes from a file without
+  // it has not been shown yet).
+  ApplyMenuPalette(Flag(run));
 }
 
 void RestoreScreenColours(PageRun& run) {

@@ -17,9 +17,11 @@
 #include "machine/services.h"
 #include "machine/text_screen.h"
 #include "shell/command_line.h"
+#include "shell/data_file_note.h"
 #include "shell/data_paths.h"
 #include "shell/rewrite_prompt.h"
 #include "shell/shell_state.h"
+#include "shell/utf8_data.h"
 #include "store/definition_file.h"
 #include "store/file_ops.h"
 #include "store/help_file.h"
@@ -51,6 +53,8 @@ int Fatal(const char* message) {
   text.push_back('\n');
   text.push_back('\0');
   DosPrint(text.data());
+  std::fputs(LoadFailureNote(message).c_str(), stdout);
+  std::fflush(stdout);
   return 255;
 }
 
@@ -122,6 +126,10 @@ const char* LoadDataFile() {
     return kDataFileTooLarge;
   }
   return nullptr;
+}
+
+std::string LoadFailureNote(const char* failure) {
+  return failure == kDataFileUnreadable ? UnreadableDataFileNote() : std::string();
 }
 
 void ReadStartupSettings() {
@@ -222,6 +230,7 @@ int RunEditor(const std::vector<std::string>& arguments) {
   if (ShellState.directStart) Ui.pointerStarted = 1;
 
   if (const char* failure = LoadDataFile()) return Fatal(failure);
+  const Utf8DataFile utf8Data = ConvertUtf8DataFile();
   ReadStartupSettings();
 
   RecountMenu();
@@ -239,6 +248,21 @@ int RunEditor(const std::vector<std::string>& arguments) {
   }
   Ui.mode = 0;
   DrawMainFrame();
+  // A data file saved as UTF-8 opens only when the user takes its conversion.
+  if (utf8Data.line != 0) {
+    if (!AskAboutUtf8DataFile(utf8Data)) {
+      FlushKeys();
+      if (utf8Data.unconvertibleLine == 0) {
+        ShutdownScreen();
+        return 0;
+      }
+      char message[96];
+      std::snprintf(message, sizeof message, "data file is UTF-8: line %d has a character Shift-JIS lacks!",
+                    utf8Data.unconvertibleLine);
+      return Fatal(message);
+    }
+    DrawMainFrame();
+  }
   for (const std::string& notice : startupNotices) ShowMessage(notice.c_str());
   startupNotices.clear();
 

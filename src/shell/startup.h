@@ -19,6 +19,9 @@ std::string DefinitionFileDosPath();
 // Steps 6-7 of the start-up: chooses the data file (its DOS, host and BAK paths go into the
 // shell state) and loads it into the DataBuffer; nullptr when loaded, else the fatal message.
 const char* LoadDataFile();
+// What follows a failure of LoadDataFile on the next lines (UTF-8): for an unreadable file the
+// paths tried and where else a data file stands; empty for the others.
+std::string LoadFailureNote(const char* failure);
 
 // Reads the settings the editor itself runs with from the loaded data file, each by its key and
 // with its default (flags are on when missing), into Ui, the store's options and the shell

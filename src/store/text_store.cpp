@@ -61,7 +61,15 @@ bool FindKeyLine(const TextBlock& block, int from, const char* key, int& line, i
   return false;
 }
 
+// The open StoreFullReportedOnce scopes, and whether a refusal was reported inside them.
+int reportOnceDepth = 0;
+bool reportedInScope = false;
+
 void NotifyStoreFull() {
+  if (reportOnceDepth > 0) {
+    if (reportedInScope) return;
+    reportedInScope = true;
+  }
   if (StoreFullHandler != nullptr) StoreFullHandler();
 }
 
@@ -342,6 +350,12 @@ int FarPutLine(TextBlock& block, int dest, const char* line) {
 
 void SetStoreFullHandler(void (*handler)()) { StoreFullHandler = handler; }
 
+StoreFullReportedOnce::StoreFullReportedOnce() {
+  if (reportOnceDepth++ == 0) reportedInScope = false;
+}
+
+StoreFullReportedOnce::~StoreFullReportedOnce() { --reportOnceDepth; }
+
 // ---- files ------------------------------------------------------------------------------------------
 
 int LoadFile(const std::string& hostPath, TextBlock& block, bool* truncated) {
@@ -395,6 +409,19 @@ void CopyCut(char* destination, const char* source, int n) {
   if (n < 0) n = 0;
   std::strncpy(destination, source, n);
   destination[n] = '\0';
+}
+
+void CopyCutKeepingWhole(char* shown, char* whole, const char* stored, int limit) {
+  CopyCut(shown, stored, limit);
+  whole[0] = '\0';
+  if (std::strcmp(shown, stored) != 0) CopyCut(whole, stored, kLineCapacity - 1);
+}
+
+const char* WholeUnlessEdited(const char* shown, const char* whole, int limit) {
+  if (whole[0] == '\0') return shown;
+  char cut[kLineCapacity] = {};
+  CopyCut(cut, whole, limit);
+  return std::strcmp(cut, shown) == 0 ? whole : shown;
 }
 
 // Drawn with every list item: digits put in place, not printed.

@@ -86,6 +86,14 @@ int FarPutLine(TextBlock& block, int dest, const char* line);
 // Called when an insertion is refused because the text would outgrow its capacity; the shell
 // installs one that shows a message.
 void SetStoreFullHandler(void (*handler)());
+// While one lives (scopes nest), a refusal calls the handler only the first time: one accept that
+// writes several lines says once that the store is full.
+struct StoreFullReportedOnce {
+  StoreFullReportedOnce();
+  ~StoreFullReportedOnce();
+  StoreFullReportedOnce(const StoreFullReportedOnce&) = delete;
+  StoreFullReportedOnce& operator=(const StoreFullReportedOnce&) = delete;
+};
 
 // ---- files --------------------------------------------------------------------------------------
 // Reads at most block.capacity bytes of a host file into the block and NUL-terminates it.
@@ -97,6 +105,14 @@ int LoadFile(const std::string& hostPath, TextBlock& block, bool* truncated = nu
 void ClearText(char* buffer, int n);
 void CopyTrimmed(int n, const char* source, char* destination);
 void CopyCut(char* destination, const char* source, int n);
+// A stored text longer than the field that shows it is shown cut and written back whole until
+// the user edits it. CopyCutKeepingWhole puts the first `limit` bytes of stored into shown and,
+// when that cut shortened it, the whole (at most 127 bytes) into whole; otherwise whole is empty.
+// Both hold at least 128 bytes.
+void CopyCutKeepingWhole(char* shown, char* whole, const char* stored, int limit);
+// The text to write back: whole while shown is still exactly its cut to limit (any edit, a
+// shortening too, writes what the user left), else shown.
+const char* WholeUnlessEdited(const char* shown, const char* whole, int limit);
 void PadNumber3(int number, char* out);  // out: 4 bytes
 int ParseHexDigit(const char* text);
 // A decimal number as GetNumber reads it: leading blanks, an optional sign, digits; 16-bit.

@@ -6,6 +6,7 @@
 #include "machine/graphics.h"
 #include "machine/keyboard.h"
 #include "machine/mouse.h"
+#include "machine/screen_area.h"
 #include "machine/text_screen.h"
 #include "store/text_store.h"
 #include "ui/frames.h"
@@ -144,10 +145,15 @@ int AskYesNo() {
 
 void ShowMessage(const char* text) {
   HideMousePointer();
+  // What the box covers comes back with the key that closes it: the screen under it may be one
+  // that redraws only what changes (the main screen's cursor, a page's marks).
+  const ScreenArea covered = SaveScreenArea(26, 6, kTextColumns, 12, (26 - 1) * 8, RowTopY(7),
+                                            (78 - 1) * 8 + 2, RowTopY(13));
   OpenDialog(26, 6, 78, 12);
   PutText(32, 9, Shown(text), Ui.LiveColours[0], 0);
   while (ReadKey() == 0) {
   }
+  RestoreScreenArea(covered);
   ShowMousePointer();
 }
 

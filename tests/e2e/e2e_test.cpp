@@ -384,7 +384,7 @@ TEST_P(EndToEnd, Run) {
   // Standard output: UTF-8 in the case, Shift-JIS from the program, line ends and all.
   std::string expectedOutput;
   if (qxm::ReadHostFile(caseDir / "expect" / "stdout", expectedOutput)) {
-    std::string want = qxm::Utf8ToSjis(expectedOutput);
+    std::string want = qxm::Utf8ToSjis(substitute(expectedOutput));
     if (run.output != want) {
       fs::path kept = tmp / "stdout.actual";
       WriteBytes(kept, qxm::SjisToUtf8(run.output));

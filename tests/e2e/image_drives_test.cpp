@@ -459,4 +459,41 @@ TEST_F(ImageDrives, CheckReportsFilesInsideTheImage) {
   EXPECT_TRUE(Strays(image).empty());
 }
 
+// A data file that is not beside the program but in a folder of the image: the start-up names
+// the path it tried, the image it looked in and the data file it found, and --check over the
+// image and a folder at once says the same for the image and checks the folder.
+TEST_F(ImageDrives, AnUnreadableDataFileNamesWhereItLookedAndWhatItFound) {
+  const fs::path work = tmp / "build";
+  fs::create_directories(work);
+  const fs::path image = tmp / "disks" / "small.hdm";
+  fs::create_directories(image.parent_path());
+  const std::string floppy = pc98::Floppy2hd(work, {{"QX/QXMENU.DAT", kOldData}});
+  ASSERT_FALSE(floppy.empty());
+  pc98::WriteFile(image, floppy);
+  const std::string note =
+      "can not read data file!\n"
+      "the data file A:\\QXMENU.DAT (in the disk image " + image.string() +
+      "): No such file or directory (looked for in the program's folder A:)\n"
+      "a data file stands at A:\\QX\\QXMENU.DAT: start with --program='A:\\QX\\QXMCUST.EXE' (its folder is "
+      "then the program's), or set QXM_DAT='A:\\QX\\QXMENU.DAT'\n";
+  RunResult run = RunProgram(tmp, {"--home=" + image.string(), "--keys-text="});
+  EXPECT_EQ(run.exitCode, 255) << run.err;
+  EXPECT_EQ(run.out, note);
+
+  const fs::path folder = tmp / "folder";
+  fs::create_directories(folder);
+  pc98::WriteFile(folder / "QXMENU.DAT", kOldData);
+  run = RunProgram(tmp, {"--check", image.string(), folder.string()});
+  EXPECT_EQ(run.exitCode, 255) << run.err;
+  EXPECT_EQ(run.out.substr(0, note.size()), note);
+  EXPECT_NE(run.out.find("\n" + (folder / "QXMENU.DAT").string() + ":1: no SETHOLIDAY lines"), std::string::npos)
+      << run.out;
+
+  // The hint, taken, opens the data file in the image.
+  run = RunProgram(tmp, {"--home=" + image.string(), "--program=A:\\QX\\QXMCUST.EXE", "--keys-text=Q"});
+  EXPECT_EQ(run.exitCode, 0) << run.out << run.err;
+  EXPECT_EQ(pc98::ReadFile(image), floppy);
+  EXPECT_TRUE(Strays(image).empty());
+}
+
 }  // namespace

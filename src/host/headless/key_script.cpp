@@ -108,7 +108,8 @@ std::optional<int> FunctionKeyNumber(const std::string& digits) {
   return n;
 }
 
-std::optional<KeyCode> KeyToken(const std::string& t) {
+// shift: a SHIFT+ of the script is in force, which gives K:x the key's SHIFT kana.
+std::optional<KeyCode> KeyToken(const std::string& t, bool shift) {
   for (const NamedKey& named : kNamedKeys)
     if (t == named.name) return named.key;
   if (t.size() == 1) return KeyCodeForCharacter(t[0]);
@@ -126,7 +127,7 @@ std::optional<KeyCode> KeyToken(const std::string& t) {
     }
     if (t[2] == '[') return static_cast<KeyCode>(*ScanCodeForCharacter('[') << 8 | 0x1B);
   }
-  if (t.size() == 3 && t.compare(0, 2, "K:") == 0) return KanaFormOf(t[2]);
+  if (t.size() == 3 && t.compare(0, 2, "K:") == 0) return KanaFormOf(t[2], shift);
   return std::nullopt;
 }
 
@@ -277,7 +278,7 @@ class Parser {
       if (!TextUnits(t, token.text, error)) return Fail(lexeme.line, error);
       return true;
     }
-    if (auto key = KeyToken(t)) {
+    if (auto key = KeyToken(t, shiftHeld_)) {
       token.kind = ScriptTokenKind::kKey;
       token.key = *key;
       return true;
@@ -292,6 +293,7 @@ class Parser {
     if (t == "SHIFT+" || t == "SHIFT-") {
       token.kind = ScriptTokenKind::kShift;
       token.down = t == "SHIFT+";
+      shiftHeld_ = token.down;
       return true;
     }
     constexpr int kCoordinateLimit = 32767;
@@ -313,7 +315,7 @@ class Parser {
       // is the digit key typed next ("CLICK L 1 RETURN"), not half a position.
       Lexeme x;
       if (!Advance(x)) return error_.empty();
-      if (!x.quoted && IsNumberLike(x.text) && KeyToken(x.text)) {
+      if (!x.quoted && IsNumberLike(x.text) && KeyToken(x.text, shiftHeld_)) {
         Lexeme y;
         if (!Advance(y)) {
           pending_.push_back(x);
@@ -353,6 +355,7 @@ class Parser {
   std::vector<Lexeme> pending_;
   std::string error_;
   int errorLine_ = 0;
+  bool shiftHeld_ = false;  // the tokens are played in order, so SHIFT+ holds until SHIFT-
 };
 
 }  // namespace

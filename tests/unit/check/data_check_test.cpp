@@ -68,10 +68,9 @@ struct Case {
 std::vector<std::string> Findings(const std::string& disk) {
   EXPECT_TRUE(SetDataText(disk));
   ShellState = ShellStateRec{};
-  ReadStartupSettings();
-  RecountMenu();
+  const Utf8DataFile utf8 = PrepareLoadedData();
   std::vector<std::string> lines;
-  for (const CheckFinding& f : CheckLoadedFiles("DAT", CheckedText{}, CheckedText{}, CheckedText{}))
+  for (const CheckFinding& f : CheckLoadedFiles("DAT", CheckedText{}, CheckedText{}, CheckedText{}, utf8))
     lines.push_back(f.file + ":" + std::to_string(f.line) + ": " + f.message);
   return lines;
 }
@@ -214,19 +213,41 @@ TEST(DataCheck, EachKindOfFindingNamesItsLine) {
   }
 }
 
-// A data file saved as UTF-8 is named once, not as invalid Shift-JIS on every line; Shift-JIS
-// text that happens to hold no invalid byte is never taken for UTF-8.
-TEST(DataCheck, UnicodeTextIsNamedOnce) {
-  const std::string utf8 = "A\r\nTITLE:\xE3\x82\xB2\xE3\x83\xBC\xE3\x83\xA0\r\n\t\xE3\x81\x82\r\n";
-  std::vector<std::string> encoding;
-  for (const std::string& line : Findings(utf8))
-    if (line.find("UTF-8") != std::string::npos || line.find("Shift-JIS") != std::string::npos)
-      encoding.push_back(line);
-  EXPECT_EQ(encoding, std::vector<std::string>{
-                          "DAT:2: the text is UTF-8, not Shift-JIS: the editor shows its Japanese as "
-                          "other characters (iconv -f UTF-8 -t CP932 converts it)"});
+// A data file saved as UTF-8 is named once and then checked as the start-up converts it: the
+// clean text in UTF-8 has that one finding and no other. A character Shift-JIS lacks stops the
+// check of the data file there. Shift-JIS text is never taken for UTF-8.
+TEST(DataCheck, UnicodeDataFileIsNamedOnceAndCheckedConverted) {
+  const std::string utf8Clean = test::Crlf(SjisToUtf8(kCleanData));
+  EXPECT_EQ(Findings(utf8Clean),
+            std::vector<std::string>{"DAT:3: the text is UTF-8, not Shift-JIS: the editor offers to convert "
+                                     "it when it starts; what follows is found in the converted text"});
+  std::string withEmoji = utf8Clean;
+  withEmoji.replace(withEmoji.find("TITLE:A"), 7, "TITLE:\xF0\x9F\x98\x80");
+  EXPECT_EQ(Findings(withEmoji),
+            (std::vector<std::string>{
+                "DAT:3: the text is UTF-8, not Shift-JIS, and the editor cannot convert it",
+                "DAT:25: a character Shift-JIS lacks: the editor ends at start-up (iconv -f UTF-8 -t CP932 names it)"}));
   for (const std::string& line : Findings(test::Crlf(kCleanData)))
     EXPECT_EQ(line.find("UTF-8"), std::string::npos) << line;
+}
+
+// A companion saved as UTF-8 is said once, instead of every line's bytes and widths.
+TEST(DataCheck, UnicodeCompanionIsNamedOnce) {
+  std::string page = "HELP_PAGE0\r\n";
+  for (int i = 0; i < 30; ++i) page += std::string(40, ' ') + "\xE3\x83\x98\xE3\x83\xAB\xE3\x83\x97\n";
+  page += "HELP_PAGE_END0\r\n";
+  std::vector<char> storage(page.size() + 16, '\0');
+  std::copy(page.begin(), page.end(), storage.begin());
+  CheckedText help;
+  help.name = "HLP";
+  help.block = TextBlock{storage.data(), static_cast<int>(page.size()), static_cast<int>(page.size()) - 1};
+  help.fileSize = static_cast<int>(page.size());
+  EXPECT_TRUE(SetDataText(test::Crlf(kCleanData)));
+  std::vector<std::string> lines;
+  for (const CheckFinding& f : CheckLoadedFiles("DAT", CheckedText{}, help, CheckedText{}))
+    lines.push_back(f.file + ":" + std::to_string(f.line) + ": " + f.message);
+  EXPECT_EQ(lines, std::vector<std::string>{"HLP:2: the text is UTF-8, not Shift-JIS: the editor shows its Japanese "
+                                            "as other characters (iconv -f UTF-8 -t CP932 converts it)"});
 }
 
 TEST(DataCheck, HelpPagesAndCompanionCapacity) {
@@ -320,7 +341,61 @@ TEST(DataCheck, EntryRunsTheCheckWithoutAScreen) {
 
   fs::remove(disk / "QXMENU.DAT");
   EXPECT_EQ(check(out), 255);
-  EXPECT_EQ(out, "can not read data file!\n");
+  EXPECT_EQ(out, "can not read data file!\nthe data file A:\\QXMENU.DAT (" + (disk / "QXMENU.DAT").string() +
+                     "): No such file or directory (looked for in the program's folder A:)\n");
+}
+
+struct CheckRun {
+  int exitCode;
+  std::string output, errors;
+};
+
+CheckRun RunCheckCommand(std::vector<std::string> words) {
+  words.insert(words.begin(), {"qxmcust", "--check"});
+  std::vector<char*> argv;
+  for (std::string& w : words) argv.push_back(w.data());
+  ::testing::internal::CaptureStdout();
+  ::testing::internal::CaptureStderr();
+  const int code = QxmMain(static_cast<int>(argv.size()), argv.data());
+  CheckRun run{code, ::testing::internal::GetCapturedStdout(), ::testing::internal::GetCapturedStderr()};
+  return run;
+}
+
+// Several disks in one run, each under its own names, the exit code the worst of them. Each
+// folder's path begins "/t", which as a DOS option would be /T: a path is never an option, while
+// /D beside them still names the data file of each.
+TEST(DataCheck, SeveralDisksInOneRun) {
+  test::ScratchDir clean, broken, empty;
+  test::WriteHostFile(clean / "QXMENU.DAT", test::Crlf(kCleanData));
+  std::string data = test::Crlf(kCleanData);
+  data.replace(data.find("END OF QXMENUDAT\r\n"), 18, "");
+  test::WriteHostFile(broken / "QXMENU.DAT", data);
+  const std::string missingEnd = ":1: \"END OF QXMENUDAT\" is missing: the main screen lists no titles and every "
+                                 "title or submenu the user stores is refused\n";
+
+  CheckRun run = RunCheckCommand({clean.path.string(), broken.path.string()});
+  EXPECT_EQ(run.exitCode, 1);
+  EXPECT_EQ(run.output, (broken / "QXMENU.DAT").string() + missingEnd);
+
+  run = RunCheckCommand({broken.path.string(), empty.path.string(), clean.path.string()});
+  EXPECT_EQ(run.exitCode, 255);
+  EXPECT_EQ(run.output, (broken / "QXMENU.DAT").string() + missingEnd + "can not read data file!\nthe data file A:\\QXMENU.DAT (" +
+                            (empty / "QXMENU.DAT").string() +
+                            "): No such file or directory (looked for in the program's folder A:)\n");
+
+  // The program's options go to every disk: /D names a file that only the second one holds.
+  test::WriteHostFile(empty / "OTHER.DAT", test::Crlf(kCleanData));
+  run = RunCheckCommand({"/DA:\\OTHER.DAT", empty.path.string()});
+  EXPECT_EQ(run.exitCode, 0) << run.output;
+  EXPECT_EQ(run.output, "");
+
+  // A disk that cannot be mounted is named and the others are still checked.
+  run = RunCheckCommand({clean.path.string(), (clean / "nothing.hdi#2").string(), broken.path.string()});
+  EXPECT_EQ(run.exitCode, 2);
+  EXPECT_EQ(run.output, (broken / "QXMENU.DAT").string() + missingEnd);
+  EXPECT_EQ(run.errors.find("--home"), std::string::npos) << run.errors;
+  EXPECT_NE(run.errors.find("qxmcust: " + (clean / "nothing.hdi").string() + ": No such file or directory"), std::string::npos)
+      << run.errors;
 }
 
 // An LF-only file that loads can be too large to save: every save writes CR LF. The report

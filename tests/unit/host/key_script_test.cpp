@@ -46,6 +46,21 @@ TEST(KeyScriptTest, KeyTokens) {
   }
 }
 
+// K:x while the script holds SHIFT types what the window's SHIFT gives under KANA: the small kana
+// and the kana punctuation on their keys, and on every other key the same kana as without it.
+TEST(KeyScriptTest, KanaUnderShiftIsTheKeysShiftKana) {
+  const auto tokens = Parse("K:z SHIFT+ K:z K:3 K:. K:q 0x29C2 SHIFT- K:z");
+  const std::vector<KeyCode> expected = {0x29C2, 0, 0x29AF, 0x03A7, 0x31A1, 0x10C0, 0x29C2, 0, 0x29C2};
+  ASSERT_EQ(tokens.size(), expected.size());
+  for (size_t i = 0; i < tokens.size(); ++i) {
+    if (expected[i] == 0) {
+      EXPECT_EQ(tokens[i].kind, ScriptTokenKind::kShift) << i;
+      continue;
+    }
+    EXPECT_EQ(tokens[i].key, expected[i]) << i;
+  }
+}
+
 TEST(KeyScriptTest, TextIsTypedCharacterByCharacter) {
   const auto tokens = Parse(Utf8(u8"\"aB 表ｱ¥\""));
   ASSERT_EQ(tokens.size(), 1u);

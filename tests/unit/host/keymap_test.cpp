@@ -95,6 +95,13 @@ TEST(KeymapTest, KanaLeadsBackToItsKey) {
   EXPECT_EQ(KanaFormOf('Q'), 0x10C0);
   EXPECT_EQ(KanaFormOf('1'), 0x01C7);
   EXPECT_FALSE(KanaFormOf(' '));
+  // With SHIFT, as the window's key under KANA gives it.
+  for (char c : std::string("qz3.[")) {
+    const auto scanCode = ScanCodeForCharacter(c);
+    ASSERT_TRUE(scanCode) << c;
+    EXPECT_EQ(KanaFormOf(c, true), Pc98KeyCode(*scanCode, kKanaFlag | kShiftFlag)) << c;
+  }
+  EXPECT_EQ(KanaFormOf('z', true), 0x29AF);
 }
 
 TEST(SdlKeysTest, HostKeysToPc98Keys) {

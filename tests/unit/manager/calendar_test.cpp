@@ -1,5 +1,6 @@
-// Tests of the holiday calendar: weekdays against the civil calendar, leap years, the holiday
-// table with its equinox and July rules, substitute days, and clocks far outside the DOS range.
+// Tests of the holiday calendar: weekdays against the civil calendar, leap years, the national
+// holidays of real years with their equinoxes, substitute and citizens' holidays, and clocks far
+// outside the DOS range.
 #include "manager/calendar.h"
 
 #include <gtest/gtest.h>
@@ -42,36 +43,42 @@ TEST(Calendar, LeapYearsFollowTheHundredAndFourHundredRules) {
   }
 }
 
-TEST(Calendar, NationalHolidaysByYear) {
+// The equinox days as they were published, across the years where the formula's day turns.
+TEST(Calendar, EquinoxDaysAreThePublishedOnes) {
   const struct {
-    int year, month;
-    int days[3];
+    int year, march, september;
   } cases[] = {
-      {1995, 3, {21, 0, 0}},  {1996, 3, {20, 0, 0}},  {2024, 3, {20, 0, 0}}, {2026, 3, {21, 0, 0}},
-      {1980, 3, {20, 0, 0}},  {1981, 3, {21, 0, 0}},  {2030, 3, {20, 0, 0}}, {2031, 3, {21, 0, 0}},
-      {1995, 9, {15, 23, 0}}, {1996, 9, {15, 23, 0}}, {2012, 9, {15, 22, 0}}, {1971, 9, {15, 24, 0}},
-      {1979, 9, {15, 22, 0}}, {2045, 9, {15, 22, 0}}, {2051, 9, {15, 23, 0}},
-      {1995, 7, {0, 0, 0}},   {1996, 7, {20, 0, 0}},  {2026, 7, {20, 0, 0}},
-      {2026, 1, {1, 15, 0}},  {2026, 5, {3, 4, 5}},   {2026, 6, {0, 0, 0}},  {2026, 11, {3, 23, 0}},
+      {1971, 21, 24}, {1979, 21, 24}, {1980, 20, 23}, {1995, 21, 23}, {1996, 20, 23}, {2011, 21, 23},
+      {2012, 20, 22}, {2016, 20, 22}, {2019, 21, 23}, {2020, 20, 22}, {2023, 21, 23}, {2024, 20, 22},
+      {2025, 20, 23}, {2026, 20, 23}, {2027, 21, 23}, {2028, 20, 22},
   };
   for (const auto& c : cases) {
-    int days[3] = {-1, -1, -1};
-    NationalHolidayDays(c.year, c.month, days);
-    for (int i = 0; i < 3; ++i) EXPECT_EQ(days[i], c.days[i]) << c.year << "-" << c.month << " #" << i;
+    for (int month : {3, 9}) {
+      const int day = month == 3 ? c.march : c.september;
+      EXPECT_EQ(HolidayKindOf(c.year, month, day), kNationalHoliday) << c.year << "-" << month << "-" << day;
+      for (int other = day - 2; other <= day + 2; ++other) {
+        if (other == day || (month == 9 && other <= 22 && c.year >= 2003)) continue;  // Respect for the Aged, a citizens' day
+        EXPECT_NE(HolidayKindOf(c.year, month, other), kNationalHoliday) << c.year << "-" << month << "-" << other;
+      }
+    }
   }
 }
 
-TEST(Calendar, SundayHolidaysMakeTheNextDayASubstituteUnlessItIsAHolidayItself) {
+TEST(Calendar, SundayHolidaysGiveASubstituteDayByTheRuleOfTheYear) {
   const struct {
     int year, month;
     int day, kind;
   } cases[] = {
       {2023, 1, 1, kNationalHoliday},  {2023, 1, 2, kSubstituteHoliday},  // New Year on a Sunday
-      {2026, 5, 3, kNationalHoliday},  {2026, 5, 4, kNationalHoliday},    // May 3 on a Sunday
-      {2026, 5, 5, kNationalHoliday},  {2026, 5, 6, 3},                   // ... and no substitute
+      {2026, 5, 3, kNationalHoliday},  {2026, 5, 4, kNationalHoliday},    // May 3 on a Sunday: from
+      {2026, 5, 5, kNationalHoliday},  {2026, 5, 6, kSubstituteHoliday},  // 2007 past the holidays
+      {1998, 5, 4, kSubstituteHoliday}, {1998, 5, 6, 3},                  // until 2006 the next day
+      {1997, 5, 4, 0},                 {1997, 5, 5, kNationalHoliday},    // May 4 a plain Sunday
       {2024, 5, 5, kNationalHoliday},  {2024, 5, 6, kSubstituteHoliday},  // May 5 on a Sunday
+      {1972, 1, 16, 0},                {1973, 4, 30, kSubstituteHoliday}, // none before April 1973
       {1995, 7, 20, 4},                {1996, 7, 20, kNationalHoliday},   // a Thursday, then a Saturday
       {2026, 1, 3, 6},                 {2026, 1, 4, 0},
+      {1948, 5, 3, 1},                 {1948, 11, 3, kNationalHoliday},   // the law of July 1948
   };
   for (const auto& c : cases) {
     CalendarMonth m;
@@ -80,20 +87,37 @@ TEST(Calendar, SundayHolidaysMakeTheNextDayASubstituteUnlessItIsAHolidayItself) 
   }
 }
 
-// The holidays and substitute days of whole years, against the official calendars of the years
-// the table was made for. The table holds May 4 every year, so it is a holiday also where the
-// official calendar has a plain Sunday (1997) or a substitute day (1998) there.
-TEST(Calendar, WholeYearsMatchTheOfficialHolidaysOf1995To1999) {
+// The national holidays, substitute days and citizens' holidays of whole years, as the official
+// calendars of those years have them: the Monday rules of 2000 and 2003, the 2007 rules, Mountain
+// Day, the Emperor's Birthday moving, and the one-off days of 1989-1993 and 2019-2021.
+TEST(Calendar, WholeYearsMatchTheOfficialHolidays) {
   const struct {
     int year;
     const char* holidays;  // month-day, "s" for a substitute holiday
   } cases[] = {
+      {1989, "1-1 1-2s 1-15 1-16s 2-11 2-24 3-21 4-29 5-3 5-4 5-5 9-15 9-23 10-10 11-3 11-23 12-23"},
+      {1990, "1-1 1-15 2-11 2-12s 3-21 4-29 4-30s 5-3 5-4 5-5 9-15 9-23 9-24s 10-10 11-3 11-12 11-23 "
+             "12-23 12-24s"},
+      {1993, "1-1 1-15 2-11 3-20 4-29 5-3 5-4 5-5 6-9 9-15 9-23 10-10 10-11s 11-3 11-23 12-23"},
       {1995, "1-1 1-2s 1-15 1-16s 2-11 3-21 4-29 5-3 5-4 5-5 9-15 9-23 10-10 11-3 11-23 12-23"},
       {1996, "1-1 1-15 2-11 2-12s 3-20 4-29 5-3 5-4 5-5 5-6s 7-20 9-15 9-16s 9-23 10-10 11-3 11-4s "
              "11-23 12-23"},
-      {1997, "1-1 1-15 2-11 3-20 4-29 5-3 5-4 5-5 7-20 7-21s 9-15 9-23 10-10 11-3 11-23 11-24s 12-23"},
-      {1998, "1-1 1-15 2-11 3-21 4-29 5-3 5-4 5-5 7-20 9-15 9-23 10-10 11-3 11-23 12-23"},
+      {1997, "1-1 1-15 2-11 3-20 4-29 5-3 5-5 7-20 7-21s 9-15 9-23 10-10 11-3 11-23 11-24s 12-23"},
+      {1998, "1-1 1-15 2-11 3-21 4-29 5-3 5-4s 5-5 7-20 9-15 9-23 10-10 11-3 11-23 12-23"},
       {1999, "1-1 1-15 2-11 3-21 3-22s 4-29 5-3 5-4 5-5 7-20 9-15 9-23 10-10 10-11s 11-3 11-23 12-23"},
+      {2000, "1-1 1-10 2-11 3-20 4-29 5-3 5-4 5-5 7-20 9-15 9-23 10-9 11-3 11-23 12-23"},
+      {2007, "1-1 1-8 2-11 2-12s 3-21 4-29 4-30s 5-3 5-4 5-5 7-16 9-17 9-23 9-24s 10-8 11-3 11-23 "
+             "12-23 12-24s"},
+      {2008, "1-1 1-14 2-11 3-20 4-29 5-3 5-4 5-5 5-6s 7-21 9-15 9-23 10-13 11-3 11-23 11-24s 12-23"},
+      {2009, "1-1 1-12 2-11 3-20 4-29 5-3 5-4 5-5 5-6s 7-20 9-21 9-22 9-23 10-12 11-3 11-23 12-23"},
+      {2015, "1-1 1-12 2-11 3-21 4-29 5-3 5-4 5-5 5-6s 7-20 9-21 9-22 9-23 10-12 11-3 11-23 12-23"},
+      {2019, "1-1 1-14 2-11 3-21 4-29 4-30 5-1 5-2 5-3 5-4 5-5 5-6s 7-15 8-11 8-12s 9-16 9-23 10-14 "
+             "10-22 11-3 11-4s 11-23"},
+      {2020, "1-1 1-13 2-11 2-23 2-24s 3-20 4-29 5-3 5-4 5-5 5-6s 7-23 7-24 8-10 9-21 9-22 11-3 11-23"},
+      {2021, "1-1 1-11 2-11 2-23 3-20 4-29 5-3 5-4 5-5 7-22 7-23 8-8 8-9s 9-20 9-23 11-3 11-23"},
+      {2025, "1-1 1-13 2-11 2-23 2-24s 3-20 4-29 5-3 5-4 5-5 5-6s 7-21 8-11 9-15 9-23 10-13 11-3 11-23 "
+             "11-24s"},
+      {2026, "1-1 1-12 2-11 2-23 3-20 4-29 5-3 5-4 5-5 5-6s 7-20 8-11 9-21 9-22 9-23 10-12 11-3 11-23"},
   };
   for (const auto& c : cases) {
     std::string holidays;

@@ -1,5 +1,5 @@
 // The screen-colour page's live palette: what the hardware entries hold while the flag, a level
-// or a previewed set changes, and that leaving with ESC puts the stored colours back.
+// or a previewed set changes, and that leaving the page shows the colours the file says.
 #include <gtest/gtest.h>
 
 #include <array>
@@ -37,7 +37,8 @@ TEST_F(ScreenColourPaletteTest, EntriesFollowThePageAndEscPutsTheStoredColoursBa
   struct Case {
     const char* name;
     std::string data;
-    std::vector<Step> steps;  // ESC on the page comes last
+    std::vector<Step> steps;  // ESC or RETURN on the page comes last
+    Levels after = kStored;   // what the entry holds once the page is left
   };
   const Case cases[] = {
       {"FlagNoLoadsTheGreys", "BACK_COLOR:+\r\n" + levels,
@@ -51,6 +52,14 @@ TEST_F(ScreenColourPaletteTest, EntriesFollowThePageAndEscPutsTheStoredColoursBa
        {{0x1E53, kStored}, {keys::kReturn, {15, 14, 13}}, {keys::kEsc, {15, 14, 13}}}},
       // Start-up reads a missing flag as no, the page as yes: ESC then shows the colours.
       {"MissingFlagShownAsYes", levels, {{keys::kEsc, kGrey}}},
+      // The file now says yes: the running editor shows the colours.
+      {"MissingFlagAccepted", levels, {{keys::kReturn, kGrey}}},
+      // The chooser previews a set with the switch on No; once it is closed, and after the page
+      // writes BACK_COLOR:- with the set's levels, the screen shows the greys the file says.
+      {"SetTakenWhileTheFlagIsNo", "BACK_COLOR:-\r\n" + levels + sets,
+       {{0x1E53, kGrey}, {keys::kReturn, {15, 14, 13}}, {keys::kReturn, kGrey}}, kGrey},
+      {"SetPreviewedWhileTheFlagIsNo", "BACK_COLOR:-\r\n" + levels + sets,
+       {{0x1E53, kGrey}, {keys::kEsc, {15, 14, 13}}, {keys::kEsc, kGrey}}, kGrey},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -66,7 +75,7 @@ TEST_F(ScreenColourPaletteTest, EntriesFollowThePageAndEscPutsTheStoredColoursBa
     }
     EXPECT_EQ(RunScreenColours(), 0);
     EXPECT_EQ(backend.StepsLeft(), 0);
-    EXPECT_EQ(MainBackEntry(), kStored);
+    EXPECT_EQ(MainBackEntry(), c.after);
   }
 }
 

@@ -149,9 +149,16 @@ TEST_F(RewritePrompt, FailedSaveShowsItsMessageAndKeepsTheEdits) {
   const std::string message = WriteBack(ShellState.dataHostPath, ShellState.bakHostPath, false).message;
   ASSERT_FALSE(message.empty());
 
-  EXPECT_EQ(Run({0x1559, 0x3420}), 0);  // Y, then any key to close the message
+  std::vector<std::string> shown;  // row 9 while a message waits, which a key then closes
+  keys.whenWaiting = [&] {
+    shown.push_back(ScreenRow(9));
+    PostKey(0x3420);
+  };
+  EXPECT_EQ(Run({0x1559}), 0);  // Y
+  keys.whenWaiting = nullptr;
   EXPECT_EQ(PendingKeyCount(), 0);
-  EXPECT_NE(ScreenRow(9).find(SjisToUtf8(message)), std::string::npos) << ScreenRow(9);
+  ASSERT_EQ(shown.size(), 1u);
+  EXPECT_NE(shown[0].find(SjisToUtf8(message)), std::string::npos) << shown[0];
   EXPECT_EQ(ReadAll(dir / "QXMENU.DAT"), kOldText);
   EXPECT_EQ(DataText(), kNewText);
   for (const auto& entry : fs::directory_iterator(dir))
@@ -173,13 +180,17 @@ TEST_F(RewritePrompt, SaveWithoutItsBakSaysWhatTheDiskHolds) {
     return from.ends_with(".BAK.tmp") ? EIO : HostFileOps().rename(from, to);
   };
   SetFileOps(failing);
+  std::vector<std::string> shown;  // row 9 while each message waits, which a key then closes
+  keys.whenWaiting = [&] {
+    shown.push_back(ScreenRow(9));
+    PostKey(0x3420);
+  };
   PostKey(0x1559);  // Y
-  PostKey(0x3420);  // closes the first message
-  PostKey(0x3420);  // and the second
   EXPECT_EQ(ConfirmRewrite(), 1);
+  keys.whenWaiting = nullptr;
   EXPECT_EQ(PendingKeyCount(), 0);
-  EXPECT_NE(ScreenRow(9).find(SjisToUtf8("前のデータ：QXMENU.BAK.tmp")), std::string::npos)
-      << ScreenRow(9);
+  ASSERT_EQ(shown.size(), 2u);
+  EXPECT_NE(shown[1].find(SjisToUtf8("前のデータ：QXMENU.BAK.tmp")), std::string::npos) << shown[1];
   EXPECT_EQ(ReadAll(dir / "QXMENU.DAT"), kNewText);
   EXPECT_EQ(ReadAll(dir / "QXMENU.BAK.tmp"), kOldText);
 }

@@ -7,6 +7,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -140,9 +141,13 @@ TEST(QxmMain, HostErrorsEndWithExitCodeTwo) {
     const char* message;
   } cases[] = {
       {{"--frobnicate"}, "unknown option --frobnicate"},
-      {{"--scale=0"}, "usage: qxmcust"},
-      {{"--home=/nonexistent/qxm"}, "is not a directory"},
-      {{homeOption, "--mount=B:/nonexistent/qxm"}, "is not a directory"},
+      {{"--scale=0"}, "qxmcust: --scale wants a whole number from 1 to 16, not \"0\"; see qxmcust --help\n"},
+      {{"--home=/nonexistent/qxm"}, "qxmcust: --home: /nonexistent/qxm: No such file or directory\n"},
+      {{"--home=/nonexistent/qxm.hdi#2"}, "--home: /nonexistent/qxm.hdi: No such file or directory"},
+      {{homeOption, "--mount=B:/nonexistent/qxm"}, "--mount=B: /nonexistent/qxm: No such file or directory"},
+      {{"--home=/dev/null"}, "--home: /dev/null is not a directory or a disk image"},
+      // A folder that exists is a path, never the option its second character would be (/T).
+      {{homeOption, home.string()}, " is a path, not an option: open it with --home="},
       {{homeOption, "--program=C:\\QX\\QXMCUST.EXE"}, "drive C: is not mounted"},
       // Standard output is captured here, so there is no terminal either.
       {{homeOption, "--backend=tty"}, "needs a terminal on standard input and output"},
@@ -155,6 +160,8 @@ TEST(QxmMain, HostErrorsEndWithExitCodeTwo) {
     EntryRun run = RunEntry(c.words);
     EXPECT_EQ(run.exitCode, 2) << c.words.back();
     EXPECT_NE(run.errors.find(c.message), std::string::npos) << c.words.back() << " gave: " << run.errors;
+    // One line says what is wrong; the whole usage is --help's.
+    EXPECT_EQ(std::count(run.errors.begin(), run.errors.end(), '\n'), 1) << c.words.back() << " gave: " << run.errors;
     EXPECT_EQ(run.output, "") << c.words.back();
   }
   if (display) setenv("DISPLAY", savedDisplay.c_str(), 1);

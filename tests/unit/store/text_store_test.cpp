@@ -487,6 +487,38 @@ TEST(TextStoreCapacity, InsertionBeyondCapacityIsRefusedUnchanged) {
   SetStoreFullHandler(nullptr);
 }
 
+// Inside a StoreFullReportedOnce scope (nested ones count as one), only the first refusal calls
+// the handler; a refusal outside any scope calls it each time.
+TEST(TextStoreCapacity, ARefusalIsReportedOncePerScope) {
+  const std::string text = std::string(kDataCapacity - 7, 'f');
+  ASSERT_TRUE(SetDataText(text));
+  SetStoreFullHandler([] { ++storeFullCalls; });
+  const auto refuse = [] { EXPECT_FALSE(OpenGap(DataBuffer, 0, 8)); };
+  storeFullCalls = 0;
+  {
+    const StoreFullReportedOnce once;
+    refuse();
+    refuse();
+    {
+      const StoreFullReportedOnce inner;
+      refuse();
+    }
+    refuse();
+    EXPECT_EQ(storeFullCalls, 1);
+  }
+  refuse();
+  refuse();
+  EXPECT_EQ(storeFullCalls, 3);
+  {
+    const StoreFullReportedOnce again;
+    refuse();
+    refuse();
+  }
+  EXPECT_EQ(storeFullCalls, 4);
+  EXPECT_EQ(DataText(), text);
+  SetStoreFullHandler(nullptr);
+}
+
 TEST(TextStoreCapacity, SetDataTextRefusesAnOversizedText) {
   EXPECT_TRUE(SetDataText(std::string(kDataCapacity, 'x')));
   EXPECT_FALSE(SetDataText(std::string(kDataCapacity + 1, 'x')));
@@ -610,6 +642,40 @@ TEST(TextStoreHelpers, CopyTrimmedAndCopyCut) {
   char buffer[4] = {'a', 'b', 'c', 'd'};
   ClearText(buffer, 3);
   EXPECT_EQ(std::string(buffer, 4), std::string("\0\0\0d", 4));
+}
+
+// A stored text longer than its field: shown cut, written back whole until the shown text is
+// changed; any change, a shortening included, is written as left.
+TEST(TextStoreHelpers, ACutTextIsWrittenBackWholeUntilEdited) {
+  struct Case {
+    const char* name;
+    const char* stored;
+    const char* edited;  // nullptr: left as shown
+    const char* shown;
+    const char* written;
+  };
+  const Case cases[] = {
+      {"Fits", "ABCD", nullptr, "ABCD", "ABCD"},
+      {"CutAndUntouched", "ABCDEFGH", nullptr, "ABCD", "ABCDEFGH"},
+      {"CutAndEdited", "ABCDEFGH", "ABCX", "ABCD", "ABCX"},
+      {"CutAndShortened", "ABCDEFGH", "ABC", "ABCD", "ABC"},
+      {"FitsAndEdited", "AB", "ABZ", "AB", "ABZ"},
+      {"Empty", "", nullptr, "", ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    char shown[kLineCapacity], whole[kLineCapacity];
+    std::memset(whole, 'z', sizeof whole);
+    CopyCutKeepingWhole(shown, whole, c.stored, 4);
+    EXPECT_STREQ(shown, c.shown);
+    if (c.edited) CopyCut(shown, c.edited, kLineCapacity - 1);
+    EXPECT_STREQ(WholeUnlessEdited(shown, whole, 4), c.written);
+  }
+  // A whole text is kept to the 127 bytes a line can hold.
+  const std::string longText(200, 'L');
+  char shown[kLineCapacity], whole[kLineCapacity];
+  CopyCutKeepingWhole(shown, whole, longText.c_str(), 63);
+  EXPECT_EQ(std::string(WholeUnlessEdited(shown, whole, 63)), std::string(127, 'L'));
 }
 
 }  // namespace

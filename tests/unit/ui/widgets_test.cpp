@@ -286,17 +286,30 @@ TEST_F(UiTest, AskYesNoIgnoresOtherKeys) {
   }
 }
 
-TEST_F(UiTest, ShowMessageWaitsForAnyKey) {
+// The message waits for any key, and the key takes the box away again with the screen under it
+// as it was: text, attributes and pixels.
+TEST_F(UiTest, ShowMessageWaitsForAnyKeyAndPutsBackWhatItCovered) {
   Ui.LiveColours[0] = 6;
+  FillBox(0, 0, 639, 399, 9);
+  PutText(26, 6, "under the top left corner", 5, 0);
+  PutText(57, 12, "under the bottom right", 3, 0);
   backend.Then([] {});
-  backend.Then([] {
+  backend.Then([this] {
     EXPECT_EQ(RowText(9, 32, 78), "タイトルの削除はできません！");
+    EXPECT_EQ(AttrAt(32, 9), 0xC1);
+    EXPECT_EQ(Pixel(300, 140), 11) << "the dialog's background";
+    EXPECT_EQ(RowText(6, 26, 50), "");
     PostKey(0x3420);
   });
   ShowMessage("タイトルの削除はできません！");
   EXPECT_EQ(backend.StepsLeft(), 0);
-  EXPECT_EQ(AttrAt(32, 9), 0xC1);
-  EXPECT_EQ(Pixel(300, 140), 11) << "the dialog's background";
+  EXPECT_EQ(RowText(6, 26, 50), "under the top left corner");
+  EXPECT_EQ(AttrAt(26, 6), 5 * 32 + 1);
+  EXPECT_EQ(RowText(12, 57, 80), "under the bottom right");
+  EXPECT_EQ(RowText(9, 32, 78), "");
+  for (int x : {200, 300, 618}) {
+    for (int y : {92, 140, 188}) EXPECT_EQ(Pixel(x, y), 9) << x << "," << y;
+  }
 }
 
 }  // namespace

@@ -1,0 +1,2 @@
+ECHO OFF
+A:\MENU.BAT /X
