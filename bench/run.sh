@@ -5,6 +5,7 @@
 #   keys         100,000 keys of main-screen navigation in one headless run of the real program,
 #                against the 150,000 keys a second it should reach
 #   compositor   a frame composed, against a plain copy of the frame (at most 2 copies)
+#   terminal     bytes sent for a DOWN on the main screen, against vim moving its cursor line
 # Usage: bench/run.sh BUILD_DIR
 set -euo pipefail
 build=$(cd "${1:-build}" && pwd)
@@ -42,6 +43,11 @@ awk 'BEGIN { split("DOWN RIGHT DOWN UP LEFT UP 8 DOWN", cycle, " ");
   | tee "$tmp/keys.out"
 awk '/^100k-keys/ { ms = $3; rate = 100000 / (ms / 1000);
      printf "   %.0f keys a second: %.2f x the 150,000 target\n", rate, rate / 150000 }' "$tmp/keys.out"
+
+echo
+echo "== terminal: bytes sent for a DOWN on the main screen, ours / vim's j on a highlighted line"
+iconv -f CP932 -t UTF-8 "$tmp/demo/QXMENU.DAT" > "$tmp/text.txt"
+"$here/tty_bytes.sh" "$program" "$tmp/demo" "$tmp/text.txt" || echo "   more than vim's"
 
 echo
 echo "== compositor: frames against a plain copy of the frame (copies=, at most 2)"

@@ -28,6 +28,7 @@ trap finish EXIT
 start() {
   local columns=$1 rows=$2
   shift 2
+  rm -f "$TMP/exit" "$TMP/stty.after"
   rm -rf "$TMP/disk" && mkdir -p "$TMP/disk" && "$TO_SJIS" --tree "${DISK:-$HERE/disk}" "$TMP/disk" || exit 1
   cp "$TMP/disk/QXMENU.DAT" "$TMP/original.dat"
   printf '%q ' "$QXMCUST" --clock=$CLOCK "$@" > "$TMP/command"
@@ -70,14 +71,20 @@ wait_exit() {
   [ "$code" = "$1" ] || fail "exit code $code, expected $1"
 }
 
-# The terminal as found: the shell's modes, the main screen, the cursor shown, no mouse reports.
+# The terminal's modes as tmux keeps them: the alternate screen, the cursor shown, the mouse
+# reports (any, SGR, standard), the keypad and the cursor keys in their application modes.
+MODES='#{alternate_on} #{cursor_flag} #{mouse_any_flag} #{mouse_sgr_flag} #{mouse_standard_flag} #{keypad_flag} #{keypad_cursor_flag}'
+AS_FOUND="0 1 0 0 0 0 0"
+
+# The terminal as found: the shell's modes, the main screen, the cursor shown, no mouse reports,
+# the keypad and the cursor keys in their normal modes.
 check_restored() {
   sleep 0.2
   cmp -s "$TMP/stty.before" "$TMP/stty.after" || fail "terminal modes not restored: $(cat "$TMP/stty.before") / $(cat "$TMP/stty.after" 2>/dev/null)"
   local flags
-  flags=$(tmx display-message -p -t qxm '#{alternate_on} #{cursor_flag} #{mouse_any_flag} #{mouse_sgr_flag} #{mouse_standard_flag} #{keypad_flag}')
-  [ "$flags" = "0 1 0 0 0 0" ] ||
-    fail "after the run: alternate screen, cursor, mouse, keypad flags are \"$flags\", expected \"0 1 0 0 0 0\""
+  flags=$(tmx display-message -p -t qxm "$MODES")
+  [ "$flags" = "$AS_FOUND" ] ||
+    fail "after the run: alternate screen, cursor, mouse, keypad, cursor-key flags are \"$flags\", expected \"$AS_FOUND\""
 }
 
 # The pid of the program in this case's session: the one working in its disk.
@@ -168,9 +175,21 @@ case_resize() {
   wait_for "Ver 1.11" || return
   tmx resize-window -t qxm -x 60 -y 20
   wait_for "make it at least 80 x 25" || return
+  # Keys typed meanwhile are not acted on unseen: not the cursor's move, not the quit.
+  send Down Down q
+  sleep 0.3
   tmx resize-window -t qxm -x 100 -y 30
   wait_for "Ver 1.11" || return
   screen | grep -qF "make it at least" && fail "the notice stayed"
+  [ -s "$TMP/exit" ] && fail "a key typed while the terminal was too small ended the program"
+  # The cursor is still on the first item: ESC then No ends with nothing written.
+  sleep 0.3
+  screen > "$TMP/large.txt"
+  tmx kill-server
+  start 100 30 --backend=tty
+  wait_for "Ver 1.11" || return
+  sleep 0.3
+  screen | diff "$TMP/large.txt" - >&2 || fail "keys typed while the terminal was too small moved the cursor"
   send q
   wait_exit 0
   check_restored
@@ -244,12 +263,51 @@ case_suspend() {
   kill -TSTP "$pid"
   sleep 0.5
   local flags
-  flags=$(tmx display-message -p -t qxm '#{alternate_on} #{cursor_flag} #{mouse_any_flag}')
-  [ "$flags" = "0 1 0" ] || fail "stopped: alternate screen, cursor, mouse flags are \"$flags\", expected \"0 1 0\""
+  flags=$(tmx display-message -p -t qxm "$MODES")
+  [ "$flags" = "$AS_FOUND" ] || fail "stopped: the terminal's modes are \"$flags\", expected \"$AS_FOUND\""
   kill -CONT "$pid"
   wait_for "Ver 1.11" || return
   flags=$(tmx display-message -p -t qxm '#{alternate_on}')
   [ "$flags" = "1" ] || fail "going on: not on the alternate screen"
+  send q
+  wait_exit 0
+  check_restored
+}
+
+# The changes the painter sends bring the terminal to the same picture, colours included, as a
+# screen drawn whole: a page turned and back, the cursor bar moved down and back, against the
+# same state reached directly.
+case_repaint() {
+  local way
+  for way in long short; do
+    start 80 25 --backend=tty
+    wait_for "Ver 1.11" || return
+    if [ $way = long ]; then
+      send Right Left Down Down Down Up Up
+    else
+      send Down
+    fi
+    sleep 0.4
+    tmx capture-pane -e -p -t qxm | grep -v "Time:" | perl "$HERE/looks.pl" > "$TMP/$way.txt"
+    send q
+    wait_exit 0
+    tmx kill-server
+  done
+  diff "$TMP/short.txt" "$TMP/long.txt" >&2 || fail "the screen after the moves differs from the screen drawn at once"
+}
+
+# A page closed is drawn whole at once, the clock boxes under it too (the screen draws them on
+# its polls).
+case_clock() {
+  DISK=$HERE/../e2e/main-help-page/disk start 80 25 --backend=tty
+  wait_for "Date: 2026/01/02" || return
+  send End
+  sleep 0.5
+  screen | grep -qF "Date:" && { fail "the help page did not cover the clock boxes"; return; }
+  tmx send-keys -t qxm Escape
+  sleep 0.25
+  screen | grep -qF "Date: 2026/01/02" || { fail "the Date box is not drawn at once after the help closes"; screen >&2; }
+  screen | grep -qF "Time: 03:04:0" || fail "the Time box is not drawn at once after the help closes"
   send q
   wait_exit 0
   check_restored
@@ -268,6 +326,16 @@ case_bad_input() {
   send -H 1b 5b 39 39 3b 39 39 58 1b 5b 31 32 33 7e 1b 5b 22 46 1b 5b 3f 31 3b 32 63
   send -l "日本語"
   send -H 1b 50 71 1b 5d 30 3b 07 1b 5b 4d 20 21 21
+  # A title string longer than any buffer (its q's would quit), in 7-bit and 8-bit forms; ESC O
+  # cut by a bad byte (a lone ESC would open the rewrite prompt); a CSI in UTF-8 with its
+  # parameters; modifyOtherKeys' form cut short (libtermkey read past it).
+  local qs
+  qs=$(printf '71 %.0s' $(seq 2000))
+  # shellcheck disable=SC2086
+  send -H 1b 5d 30 3b $qs 07
+  # shellcheck disable=SC2086
+  send -H c2 9d 30 3b $qs c2 9c 9d 30 3b $qs 9c 1b 50 $qs 1b 5c
+  send -H 1b 4f ff c2 9b 39 39 3b 39 39 58 1b 5b 32 37 7e
   sleep 0.3
   screen | diff "$TMP/before.txt" - >&2 || fail "the bytes changed the screen"
   # 10,000 characters into the rename field.

@@ -40,14 +40,24 @@ constexpr int kKeyBufferSize = 16;
 constexpr int kBeepGapMs = 200;
 // A paste whose end mark never comes ends when the input has been quiet this long.
 constexpr int kPasteQuietMs = 300;
+// A control string whose end never comes ends when the input has been quiet this long (a
+// terminal sends one in a single write; a pause this long is a person typing again).
+constexpr int kStringQuietMs = 1000;
 constexpr int kHangUpExit = 128 + SIGHUP;
+// Polls that come at once after a frame that changed the picture (more in a row, and the
+// screen is one that changes on every poll: it waits as usual).
+constexpr int kQuickTurns = 2;
 
 // What is sent on the way in and on every way out: the alternate screen, no line wrap (the last
 // cell is written without a scroll), the cursor hidden, bracketed paste, and the keypad in its
-// application mode, so that its keys are told from the main block's.
+// application mode, so that its keys are told from the main block's. The cursor keys stay in
+// their normal mode (libtermkey reads both forms); the way out sets it all the same, so that a
+// terminal left in the application mode by anything gives the shell its arrows back. Only these
+// strings change the terminal's modes: libtermkey is opened without the terminal, so that it
+// sends nothing of its own.
 constexpr char kEnter[] = "\x1b[?1049h\x1b[?7l\x1b[?25l\x1b[?2004h\x1b=\x1b[0m\x1b[2J";
 constexpr char kLeave[] =
-    "\x1b[0m\x1b[?1006l\x1b[?1003l\x1b[?1000l\x1b[?2004l\x1b>\x1b[0 q\x1b[?25h\x1b[?7h\x1b[?1049l";
+    "\x1b[0m\x1b[?1006l\x1b[?1003l\x1b[?1000l\x1b[?2004l\x1b[?1l\x1b>\x1b[0 q\x1b[?25h\x1b[?7h\x1b[?1049l";
 constexpr char kMouseOn[] = "\x1b[?1000h\x1b[?1003h\x1b[?1006h";
 constexpr char kMouseOff[] = "\x1b[?1006l\x1b[?1003l\x1b[?1000l";
 
@@ -219,7 +229,7 @@ class TtyBackend final : public Backend {
       error = std::string("cannot read the terminal's modes: ") + std::strerror(errno);
       return false;
     }
-    termkey_ = OpenTermKey(Term.in, nullptr);
+    termkey_ = OpenTermKey(std::getenv("TERM"));
     if (!termkey_) {
       error = "cannot read keys from the terminal (libtermkey refused it)";
       return false;
@@ -326,6 +336,7 @@ class TtyBackend final : public Backend {
       mouseReporting_ = wantMouse;
     }
     if (small_) {
+      changedFrames_ = 0;
       Send(out);
       return;
     }
@@ -343,16 +354,24 @@ class TtyBackend final : public Backend {
     // The terminal's own cursor is the PC-98's: its place, its shape, shown or hidden.
     const bool visible = Screen.cursorVisible && Screen.cursorCol >= 1 && Screen.cursorCol <= kTextColumns &&
                          Screen.cursorRow >= 1 && Screen.cursorRow <= kTextRows;
+    // A screen draws some of itself (its clock boxes) on its polls: after a frame that changed
+    // what the terminal shows, the next polls come at once (as the window's do, with the key's
+    // release), so that a page just closed is whole before the wait.
+    changedFrames_ = painted ? std::min(changedFrames_ + 1, kQuickTurns + 1) : 0;
     const CursorState cursor{visible, Screen.cursorCol, Screen.cursorRow, Screen.cursorUnderline};
-    if (painted || !(cursor == cursor_)) {
+    // Only what changed of it: painting moves the terminal's cursor, not its shape or whether
+    // it shows.
+    if (painted || !cursorKnown_ || !(cursor == cursor_)) {
       if (visible) {
         out += "\x1b[" + std::to_string(cursor.row) + ";" + std::to_string(cursor.col) + "H";
-        out += cursor.underline ? "\x1b[3 q" : "\x1b[1 q";
-        out += "\x1b[?25h";
-      } else {
+        if (!cursorKnown_ || !cursor_.visible || cursor.underline != cursor_.underline)
+          out += cursor.underline ? "\x1b[3 q" : "\x1b[1 q";
+        if (!cursorKnown_ || !cursor_.visible) out += "\x1b[?25h";
+      } else if (!cursorKnown_ || cursor_.visible) {
         out += "\x1b[?25l";
       }
       cursor_ = cursor;
+      cursorKnown_ = true;
     }
     Send(out);
   }
@@ -379,11 +398,11 @@ class TtyBackend final : public Backend {
                            "; make it at least 80 x 25";
       if (static_cast<int>(notice.size()) > columns) notice.resize(static_cast<size_t>(columns));
       out += notice + "\x1b[?25l";
-      cursor_ = {};
+      cursorKnown_ = false;
     } else {
       painter_.Invalidate();
       built_ = false;
-      cursor_ = {};
+      cursorKnown_ = false;
     }
     Send(out);
   }
@@ -395,7 +414,8 @@ class TtyBackend final : public Backend {
     int64_t wake = (now / 1000 + 1) * 1000 + 2;
     if (picture_->anyBlink && !small_) wake = std::min(wake, NextPhaseChange(now) + 1);
     if (escapePending_ || filter_.Holding()) wake = std::min(wake, lastInput_ + kEscapeWaitMs);
-    if (!toPush_.empty() || pointer_.Holding()) wake = now;
+    if (filter_.InString()) wake = std::min(wake, lastInput_ + kStringQuietMs);
+    if (!toPush_.empty() || pointer_.Holding() || (changedFrames_ > 0 && changedFrames_ <= kQuickTurns)) wake = now;
     if (pasting_) wake = std::min(wake, lastInput_ + kPasteQuietMs);
     const int timeout = static_cast<int>(std::clamp<int64_t>(wake - now, 0, 1000));
     pollfd fds[2] = {{Term.in, POLLIN, 0}, {Term.wakeRead, POLLIN, 0}};
@@ -404,10 +424,10 @@ class TtyBackend final : public Backend {
     if (ready > 0 && (fds[0].revents & (POLLIN | POLLHUP | POLLERR))) {
       ReadInput(fds[0].revents);
     } else {
-      if (filter_.Holding() && WallMilliseconds() - lastInput_ >= kEscapeWaitMs) {
-        // A lone ESC (or the start of a sequence that never came whole).
-        filter_.Flush(toPush_);
-      }
+      const int64_t quiet = WallMilliseconds() - lastInput_;
+      // A lone ESC (or the start of a sequence that never came whole); a string never ended.
+      if (filter_.Holding() && quiet >= kEscapeWaitMs) filter_.Pause(toPush_);
+      if (filter_.InString() && quiet >= kStringQuietMs) filter_.Flush(toPush_);
       PushAndTake();
       if (escapePending_ && toPush_.empty()) {
         TermKeyKey key{};
@@ -475,6 +495,8 @@ class TtyBackend final : public Backend {
       Pointer(input);
       return;
     }
+    // While the terminal is too small the screen is not seen: its keys would act unseen.
+    if (small_) return;
     if (pasting_) {
       Pasted(input);
       return;
@@ -580,8 +602,10 @@ class TtyBackend final : public Backend {
   uint64_t builtVersion_ = 0;
   bool builtGlyphs_ = true;
   CursorState cursor_;
+  bool cursorKnown_ = false;  // cursor_ is what the terminal shows
   int columns_ = 0, rows_ = 0;
   bool small_ = false;
+  int changedFrames_ = 0;  // frames in a row that changed the picture (to one past kQuickTurns)
   bool mouseReporting_ = false;
   bool mouseActive_ = false;
   bool textInput_ = false;

@@ -41,7 +41,7 @@ constexpr unsigned kHalfWidthFirst = 0xFF61, kHalfWidthLast = 0xFF9F;
 constexpr int kCsiPasteStart = 200, kCsiPasteEnd = 201;
 constexpr size_t kLongestSequence = 64;
 constexpr char kLoneEscape[] = "\x1b[27u";
-constexpr int kLongestString = 512;
+constexpr char kAltO[] = "\x1b[79;3u";
 
 int FlagsOf(int modifiers) {
   int flags = 0;
@@ -108,10 +108,10 @@ TtyInput Character(const TermKeyKey& key, int flags) {
 
 }  // namespace
 
-TermKey* OpenTermKey(int fd, const char* term) {
+TermKey* OpenTermKey(const char* term) {
   const int flags = TERMKEY_FLAG_UTF8 | TERMKEY_FLAG_CTRLC | TERMKEY_FLAG_SPACESYMBOL | TERMKEY_FLAG_NOTERMIOS |
                     TERMKEY_FLAG_EINTR | TERMKEY_FLAG_NOSTART;
-  TermKey* termkey = fd >= 0 ? termkey_new(fd, flags) : termkey_new_abstract(term ? term : "xterm", flags);
+  TermKey* termkey = termkey_new_abstract(term && *term ? term : "xterm", flags);
   if (!termkey) return nullptr;
   termkey_hook_terminfo_getstr(termkey, TerminfoHook, nullptr);
   if (!termkey_start(termkey)) {
@@ -199,7 +199,12 @@ bool KeySequence(const std::string& parameters, char final) {
     case 'A': case 'B': case 'C': case 'D': case 'E': case 'F': case 'H':
     case 'P': case 'Q': case 'R': case 'S': case 'Z':
       return fields <= 2;
-    case '~': case 'u':
+    case '~':
+      // CSI 27 ; modifiers ; character ~ is xterm's modifyOtherKeys form, never asked for:
+      // libtermkey reads its third field even when it is missing (garbage, or a crash).
+      if (std::atoi(text.c_str()) == 27) return false;
+      return fields >= 1 && fields <= 2;
+    case 'u':
       return fields >= 1 && fields <= 2;
     default:
       return false;
@@ -212,128 +217,222 @@ void TermInputFilter::Filter(const char* bytes, size_t count, std::string& out) 
   for (size_t i = 0; i < count; ++i) Take(static_cast<unsigned char>(bytes[i]), out);
 }
 
-// First the bytes: UTF-8 characters whole, an 8-bit CSI as ESC [, nothing of the rest.
+// First the bytes into units: UTF-8 characters whole and only when valid (no overlong form, no
+// surrogate, nothing past U+10FFFF), U+0080-U+009F and the raw bytes 0x80-0x9F outside a
+// character as C1 controls.
 void TermInputFilter::Take(unsigned char byte, std::string& out) {
   if (skip_ > 0) {
     --skip_;
     return;
   }
   if (continuation_ > 0) {
-    if ((byte & 0xC0) == 0x80) {
+    if (byte >= low_ && byte <= high_) {
       character_ += static_cast<char>(byte);
-      if (--continuation_ == 0) {
-        for (char c : character_) Sequence(static_cast<unsigned char>(c), out);
+      low_ = 0x80;
+      high_ = 0xBF;
+      if (--continuation_ > 0) return;
+      const unsigned char lead = static_cast<unsigned char>(character_[0]);
+      if (lead == 0xC2 && static_cast<unsigned char>(character_[1]) < 0xA0) {
+        const unsigned char code = static_cast<unsigned char>(character_[1]);
         character_.clear();
+        Read(Unit::kC1, code, out);
+        return;
       }
+      Read(Unit::kCharacter, 0, out);
+      character_.clear();
       return;
     }
-    // The character is cut short: it goes, the byte counts.
+    // The character is cut short: it is invalid, and the byte is read anew.
     character_.clear();
     continuation_ = 0;
+    badRun_ = true;
+    Read(Unit::kInvalid, 0, out);
   }
-  if (byte == 0x9B) {
-    Sequence(0x1B, out);
-    Sequence('[', out);
-  } else if (byte < 0x80) {
-    Sequence(byte, out);
+  // The continuation bytes of a character found invalid are invalid with it, not C1 controls.
+  const bool badRun = badRun_;
+  badRun_ = false;
+  if (byte < 0x80) {
+    Read(Unit::kAscii, byte, out);
+  } else if (badRun && byte <= 0xBF) {
+    badRun_ = true;
+    Read(Unit::kInvalid, 0, out);
+  } else if (byte <= 0x9F) {
+    Read(Unit::kC1, byte, out);
   } else if (byte >= 0xC2 && byte <= 0xF4) {
     character_ = static_cast<char>(byte);
     continuation_ = byte >= 0xF0 ? 3 : byte >= 0xE0 ? 2 : 1;
+    low_ = byte == 0xE0 ? 0xA0 : byte == 0xF0 ? 0x90 : 0x80;
+    high_ = byte == 0xED ? 0x9F : byte == 0xF4 ? 0x8F : 0xBF;
+  } else {
+    // A continuation byte alone, an overlong lead, or a byte UTF-8 never uses.
+    badRun_ = true;
+    Read(Unit::kInvalid, 0, out);
   }
-  // Else a lone continuation byte, a C1 control or a byte UTF-8 never uses: nothing.
 }
 
-// Then the control sequences: only whole ones go on, so that libtermkey never waits for the
-// rest of one and nothing dropped can join an ESC before it with what comes after. An ESC that
-// starts nothing goes on in the one form that cannot join anything, CSI 27 u.
-void TermInputFilter::Sequence(unsigned char byte, std::string& out) {
+namespace {
+constexpr unsigned char kBel = 0x07, kCan = 0x18, kSub = 0x1A, kEsc = 0x1B;
+}
+
+// Then the units through the sequences: only whole ones go on, so that libtermkey never waits
+// for the rest of one and nothing dropped can join an ESC before it with what comes after. A C1
+// control is ESC with its 7-bit form, as ECMA-48 defines it.
+void TermInputFilter::Read(Unit unit, unsigned char code, std::string& out) {
+  if (unit == Unit::kC1) {
+    // An ESC just before a C1 control is dropped: the control stands for it.
+    if (state_ == kEscape) state_ = kText;
+    if (state_ == kStringEscape) state_ = kString;
+    switch (code) {
+      case 0x9C:
+        // ST ends a string; anywhere else it ends what is in progress, as the others below do.
+        held_.clear();
+        state_ = kText;
+        return;
+      case 0x8F: case 0x90: case 0x98: case 0x9B: case 0x9D: case 0x9E: case 0x9F:
+        // SS3, the string introducers and CSI: as their 7-bit forms.
+        Read(Unit::kAscii, kEsc, out);
+        Read(Unit::kAscii, static_cast<unsigned char>(code - 0x40), out);
+        return;
+      default:
+        // Any other C1 control ends what is in progress and means nothing (never ALT with a key).
+        held_.clear();
+        state_ = kText;
+        return;
+    }
+  }
+  const bool ascii = unit == Unit::kAscii;
+  // CAN and SUB cancel a sequence or string, and are dropped with it.
+  if (ascii && (code == kCan || code == kSub) && state_ != kText) {
+    held_.clear();
+    state_ = kText;
+    return;
+  }
   switch (state_) {
     case kText:
-      if (byte == 0x1B) state_ = kEscape;
-      else out += static_cast<char>(byte);
+      if (ascii && code == kEsc) state_ = kEscape;
+      else if (ascii) out += static_cast<char>(code);
+      else if (unit == Unit::kCharacter) out += character_;
       return;
     case kEscape:
-      switch (byte) {
-        case '[':
-          held_ = "\x1b[";
-          state_ = kCsi;
-          broken_ = false;
-          return;
-        case 'O':
-          state_ = kSs3;
-          return;
-        case 0x1B:
-          out += kLoneEscape;
-          return;
-        case 'P': case ']': case '_': case '^': case 'X':
-          // A string (DCS, OSC and the like): a terminal sends one only as a reply, and the
-          // program asks for none. It goes whole, up to its end (BEL or ESC \\).
-          state_ = kString;
-          stringLength_ = 0;
-          return;
-        default:
-          // ESC with a character: ALT with that key.
-          out += '\x1b';
-          out += static_cast<char>(byte);
-          state_ = kText;
-          return;
-      }
+      Escaped(unit, code, out);
+      return;
     case kString:
+      if (ascii && code == kBel) state_ = kText;
+      else if (ascii && code == kEsc) state_ = kStringEscape;
+      return;
     case kStringEscape:
-      if (byte == 0x07 || (state_ == kStringEscape && byte == '\\') || ++stringLength_ > kLongestString) {
+      if (ascii && code == '\\') {
         state_ = kText;
         return;
       }
-      state_ = byte == 0x1B ? kStringEscape : kString;
+      // ESC with anything else ends the string and is a sequence of its own.
+      state_ = kEscape;
+      Escaped(unit, code, out);
       return;
     case kSs3:
       state_ = kText;
-      if (byte >= 0x40 && byte <= 0x7E) {
+      if (ascii && code >= 0x40 && code <= 0x7E) {
         out += "\x1bO";
-        out += static_cast<char>(byte);
+        out += static_cast<char>(code);
         return;
       }
-      out += kLoneEscape;
-      out += 'O';
-      Sequence(byte, out);
+      if (ascii && code >= 0x20 && code <= 0x3F) {
+        // Parameters no key's SS3 has: the sequence goes to its final byte.
+        state_ = kCsi;
+        held_.clear();
+        broken_ = true;
+        return;
+      }
+      // ESC starts a new sequence; anything else breaks this one and is dropped with it.
+      if (ascii && code == kEsc) state_ = kEscape;
       return;
     case kCsi:
-      // libtermkey takes every byte up to one of 0x40-0x7F into the sequence, as here.
-      if (byte >= 0x40 && byte <= 0x7F) {
-        if (byte == 'M' && held_.size() == 2) {
+      if (ascii && code >= 0x40 && code <= 0x7E) {
+        if (code == 'M' && held_.empty() && !broken_) {
           // The old mouse report: three raw bytes follow, which libtermkey would read as
           // UTF-8 and so past the report's end. Reports come in the SGR form asked for; an old
           // one is dropped whole.
           skip_ = 3;
           broken_ = true;
         }
-        if (!KeySequence(held_.substr(2), static_cast<char>(byte))) broken_ = true;
-        if (!broken_) {
+        if (!broken_ && KeySequence(held_, static_cast<char>(code))) {
+          out += "\x1b[";
           out += held_;
-          out += static_cast<char>(byte);
+          out += static_cast<char>(code);
         }
         held_.clear();
         state_ = kText;
         return;
       }
-      // Parameters (0x30-0x3F) only: an intermediate byte, a control or a high byte inside
-      // the sequence, or a sequence longer than any a terminal sends, and it is dropped.
-      if (byte < 0x30 || byte > 0x3F || held_.size() >= kLongestSequence) broken_ = true;
-      else held_ += static_cast<char>(byte);
+      if (ascii && code == kEsc) {
+        // ESC inside a sequence: the sequence is dropped, a new one starts.
+        held_.clear();
+        state_ = kEscape;
+        return;
+      }
+      // Parameters (0x30-0x3F) only: an intermediate byte, a control, DEL or anything not
+      // ASCII inside the sequence, or a sequence longer than any a terminal sends, and it is
+      // dropped.
+      if (!ascii || code < 0x30 || code > 0x3F || held_.size() >= kLongestSequence) broken_ = true;
+      else held_ += static_cast<char>(code);
       return;
   }
 }
 
-void TermInputFilter::Flush(std::string& out) {
-  skip_ = 0;
-  character_.clear();
-  continuation_ = 0;
-  if (state_ == kEscape) out += kLoneEscape;
-  if (state_ == kSs3) {
-    out += kLoneEscape;
-    out += 'O';
+// The unit after an ESC.
+void TermInputFilter::Escaped(Unit unit, unsigned char code, std::string& out) {
+  state_ = kText;
+  if (unit == Unit::kInvalid) return;  // ESC and the bad byte go together
+  if (unit == Unit::kCharacter) {
+    // ALT with a character.
+    out += '\x1b';
+    out += character_;
+    return;
   }
+  switch (code) {
+    case '[':
+      held_.clear();
+      broken_ = false;
+      state_ = kCsi;
+      return;
+    case 'O':
+      state_ = kSs3;
+      return;
+    case kEsc:
+      out += kLoneEscape;
+      state_ = kEscape;
+      return;
+    case 'P': case ']': case '_': case '^': case 'X':
+      // A control string (DCS, OSC, APC, PM, SOS): a terminal sends one only as a reply, and the
+      // program asks for none. It goes whole, up to its end.
+      state_ = kString;
+      return;
+    default:
+      // ESC with a character: ALT with that key.
+      out += '\x1b';
+      out += static_cast<char>(code);
+      return;
+  }
+}
+
+void TermInputFilter::Pause(std::string& out) {
+  skip_ = 0;
+  if (continuation_ > 0) {
+    // A character cut short is invalid; what comes after the pause is read afresh.
+    character_.clear();
+    continuation_ = 0;
+    Read(Unit::kInvalid, 0, out);
+  }
+  if (state_ == kEscape) out += kLoneEscape;
+  // ESC O alone is what a terminal sends for ALT+O (with SHIFT): that key, in a form that joins
+  // nothing.
+  if (state_ == kSs3) out += kAltO;
   held_.clear();
+  if (!InString()) state_ = kText;
+}
+
+void TermInputFilter::Flush(std::string& out) {
+  Pause(out);
   state_ = kText;
 }
 

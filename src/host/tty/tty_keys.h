@@ -28,40 +28,56 @@ struct TtyInput {
   int row = 0, col = 0;  // 1-based terminal cell
 };
 
-// A libtermkey instance for the terminal type `term` reading UTF-8 from `fd`, or abstract (fd
-// < 0: bytes come through termkey_push_bytes). It never touches the terminal's modes (the
-// backend does) and reads SGR mouse reports and modified function keys in their xterm forms,
-// whatever the terminfo entry says. nullptr when libtermkey refuses.
-TermKey* OpenTermKey(int fd, const char* term);
+// A libtermkey instance for the terminal type `term` (xterm when null or empty), reading UTF-8
+// bytes given to it with termkey_push_bytes: it has no terminal, so it never writes to one nor
+// changes its modes (not even the keypad string of the terminfo entry; the backend sets every
+// mode). It reads SGR mouse reports and modified function keys in their xterm forms, whatever
+// the terminfo entry says. nullptr when libtermkey refuses.
+TermKey* OpenTermKey(const char* term);
 
 TtyInput TranslateTermKey(TermKey* termkey, const TermKeyKey& key);
 
-// The terminal's bytes on their way to libtermkey, without the control sequences it cannot take
-// (libtermkey 0.22 crashes on a CSI sequence with an intermediate byte, such as ESC [ " F; no
-// key or report a terminal sends has one, nor a control or high byte inside), without the
-// strings (DCS, OSC) the program never asks for, and with an 8-bit CSI in its 7-bit form; UTF-8
-// characters pass whole, invalid bytes not at all. Kept
-// across reads, since a sequence may arrive in pieces.
+// The terminal's bytes on their way to libtermkey, read as ECMA-48 reads them and handed on only
+// in the forms libtermkey is known to read safely: whole UTF-8 characters, the control
+// sequences a terminal sends for keys, the SGR mouse reports and the paste marks (libtermkey
+// 0.22 misreads or crashes on other sequences), ESC with one character (ALT with that key), and
+// a lone ESC in a form that can join nothing. Control strings (DCS, OSC, APC, PM, SOS, with
+// 7-bit or 8-bit introducers, the 8-bit ones raw or as UTF-8) are dropped whole, whatever their
+// length and however many reads they come in, up to their BEL or ST (CAN and SUB cancel one,
+// ESC with anything but "\" ends it and starts a sequence). Invalid UTF-8 is dropped, and it
+// breaks a sequence it lands in: the sequence is dropped too. Nothing handed on leaves
+// libtermkey waiting for more.
 class TermInputFilter {
  public:
   // Appends to out what of the bytes may go on; the start of a sequence is held back.
   void Filter(const char* bytes, size_t count, std::string& out);
-  // The input has gone quiet: a held ESC is the ESC key, a sequence, string or character cut
-  // short is dropped.
+  // The input has paused (the escape wait): a held ESC is the ESC key, ESC O is ALT+O, a
+  // sequence or character cut short is dropped. A control string goes on being dropped: its
+  // rest may come in the next read.
+  void Pause(std::string& out);
+  // The input has been quiet long: as Pause, and a control string whose end never came ends.
   void Flush(std::string& out);
-  bool Holding() const { return state_ != kText || continuation_ > 0; }
+  // Bytes held that the escape wait decides on.
+  bool Holding() const { return state_ == kEscape || state_ == kSs3 || state_ == kCsi || continuation_ > 0; }
+  // Inside a control string being dropped.
+  bool InString() const { return state_ == kString || state_ == kStringEscape; }
 
  private:
+  // What the bytes decode to: an ASCII byte (or C0 control), a C1 control (raw, or U+0080 to
+  // U+009F in UTF-8), a UTF-8 character from U+00A0 on, or a byte that is not valid UTF-8.
+  enum class Unit { kAscii, kC1, kCharacter, kInvalid };
   void Take(unsigned char byte, std::string& out);
-  void Sequence(unsigned char byte, std::string& out);
+  void Read(Unit unit, unsigned char code, std::string& out);
+  void Escaped(Unit unit, unsigned char code, std::string& out);
   enum State { kText, kEscape, kSs3, kCsi, kString, kStringEscape };
   State state_ = kText;
-  std::string held_;         // the start of a CSI sequence
+  std::string held_;         // the parameters of a CSI sequence
   bool broken_ = false;      // the sequence held is not one to pass on: it is dropped
-  std::string character_;    // the start of a UTF-8 character
+  std::string character_;    // a UTF-8 character, whole once continuation_ is 0
   int continuation_ = 0;     // its continuation bytes still due
+  unsigned char low_ = 0x80, high_ = 0xBF;  // the range of the next continuation byte
+  bool badRun_ = false;      // the last byte was invalid UTF-8
   int skip_ = 0;             // raw bytes still to drop
-  int stringLength_ = 0;     // bytes of a string dropped so far
 };
 
 }  // namespace qxm

@@ -52,6 +52,19 @@ bool SurelyWide(unsigned cp) {
          (cp >= 0xFF00 && cp <= 0xFF60) || (cp >= 0xFFE0 && cp <= 0xFFE6);
 }
 
+// The full-width form of a double-byte symbol that the JIS mapping gives as a character of
+// ambiguous or narrow width, where Unicode has one: the forms the Windows code page gives them
+// (minus, cent, pound, not), which every terminal draws two columns wide. 0 for the others.
+unsigned FullWidthForm(unsigned cp) {
+  switch (cp) {
+    case 0x2212: return 0xFF0D;  // − as －
+    case 0x00A2: return 0xFFE0;  // ¢
+    case 0x00A3: return 0xFFE1;  // £
+    case 0x00AC: return 0xFFE2;  // ¬
+    default: return 0;
+  }
+}
+
 // The PC-98 graphic symbols of the ANK set, as the font shows them (0 where a terminal has no
 // one-column form: the single-cell kanji of F1-F7).
 unsigned GraphicSymbol(int code) {
@@ -150,9 +163,14 @@ std::string TermCellText(const ScreenModel& model, int index, CellWidth& width) 
   if (!rightHalfAfter || j1 < 0x21 || j1 > 0x7E || j2 < 0x21 || j2 > 0x7E) return "?";
   const int lead = ((j1 + 1) >> 1) + (j1 <= 0x5E ? 0x70 : 0xB0);
   const int second = (j1 & 1) ? j2 + (j2 <= 0x5F ? 0x1F : 0x20) : j2 + 0x7E;
-  const std::string utf8 = SjisCharToUtf8(static_cast<unsigned char>(lead), static_cast<unsigned char>(second));
+  std::string utf8 = SjisCharToUtf8(static_cast<unsigned char>(lead), static_cast<unsigned char>(second));
   if (utf8.empty()) return "?";
-  width = SurelyWide(FirstCodePoint(utf8)) ? CellWidth::kWide : CellWidth::kWideUnsure;
+  unsigned cp = FirstCodePoint(utf8);
+  if (const unsigned full = FullWidthForm(cp)) {
+    cp = full;
+    utf8 = Utf8Of(full);
+  }
+  width = SurelyWide(cp) ? CellWidth::kWide : CellWidth::kWideUnsure;
   return utf8;
 }
 
@@ -261,8 +279,39 @@ int Nearest256Colour(FramePixel colour) {
   return 16 + best;
 }
 
+namespace {
+
+// A blank without underline shows only its background: its foreground does not matter.
+bool PlainBlank(const TermCell& cell) {
+  return !cell.underline && cell.width == CellWidth::kNarrow && cell.text[0] == ' ' && cell.text[1] == 0;
+}
+
+// Whether two cells look the same on the terminal.
+bool SameLook(const TermCell& a, const TermCell& b) {
+  if (PlainBlank(a) && PlainBlank(b)) return a.bg == b.bg;
+  return a == b;
+}
+
+size_t Digits(int n) { return n >= 100 ? 3 : n >= 10 ? 2 : 1; }
+
+// The blank runs worth an erase: to the end of the row (ESC [ K), and within it (ESC [ n X, with
+// a move over the run after it).
+constexpr int kShortestErase = 4, kShortestCountedErase = 10;
+
+}  // namespace
+
+TermPainter::Colour TermPainter::Code(FramePixel value) const {
+  return trueColour_ ? static_cast<Colour>(value & 0xFFFFFF) : static_cast<Colour>(Nearest256Colour(value));
+}
+
+// The SGR that brings the terminal's pen to the cell's colours and underline, with only what
+// differs from the pen it has (all of it, after a reset, when that is not known). A plain blank
+// takes any foreground.
 void TermPainter::Pen(const TermCell& cell, std::string& out) {
-  auto colour = [&](const char* kind, FramePixel value) {
+  const Colour fg = Code(cell.fg), bg = Code(cell.bg);
+  const bool anyFg = PlainBlank(cell);
+  if (penKnown_ && pen_.underline == cell.underline && pen_.bg == bg && (anyFg || pen_.fg == fg)) return;
+  auto colour = [&](const char* kind, Colour value) {
     out += kind;
     if (trueColour_) {
       out += ";2;";
@@ -273,52 +322,115 @@ void TermPainter::Pen(const TermCell& cell, std::string& out) {
       AppendNumber(out, static_cast<int>(value & 0xFF));
     } else {
       out += ";5;";
-      AppendNumber(out, Nearest256Colour(value));
+      AppendNumber(out, static_cast<int>(value));
     }
   };
-  out += "\x1b[0";
-  if (cell.underline) out += ";4";
-  out += ';';
-  colour("38", cell.fg);
-  out += ';';
-  colour("48", cell.bg);
+  out += "\x1b[";
+  const size_t start = out.size();
+  auto separate = [&] {
+    if (out.size() > start) out += ';';
+  };
+  if (!penKnown_) {
+    out += cell.underline ? "0;4" : "0";
+  } else if (pen_.underline != cell.underline) {
+    out += cell.underline ? "4" : "24";
+  }
+  if (!penKnown_ || (!anyFg && pen_.fg != fg)) {
+    separate();
+    colour("38", fg);
+    pen_.fg = fg;
+  }
+  if (!penKnown_ || pen_.bg != bg) {
+    separate();
+    colour("48", bg);
+    pen_.bg = bg;
+  }
   out += 'm';
+  pen_.underline = cell.underline;
+  penKnown_ = true;
+}
+
+// The cheapest way from the cursor's column to `col` in the same row: the cells between
+// written again when they take the pen as it is and fewer bytes, else a move forward, or a move
+// to the cell when the cursor's place is not known.
+void TermPainter::Advance(const TermPicture& picture, int row, int from, int col, std::string& out) {
+  if (from == col) return;
+  if (from < 0 || from > col) {
+    MoveTo(out, row, col);
+    return;
+  }
+  const size_t forward = 3 + Digits(col - from);
+  size_t again = 0;
+  bool canWrite = true;
+  for (int c = from; c < col && canWrite; ++c) {
+    const TermCell& cell = picture.cells[row * kTextColumns + c];
+    if (cell.width == CellWidth::kCovered) continue;
+    canWrite = (cell.width == CellWidth::kNarrow || cell.width == CellWidth::kWide) && penKnown_ &&
+               pen_.underline == cell.underline && pen_.bg == Code(cell.bg) &&
+               (PlainBlank(cell) || pen_.fg == Code(cell.fg)) && (cell.width != CellWidth::kWide || c + 1 < col);
+    again += std::strlen(cell.text);
+  }
+  if (canWrite && again <= forward) {
+    for (int c = from; c < col; ++c) out += picture.cells[row * kTextColumns + c].text;
+    return;
+  }
+  out += "\x1b[";
+  AppendNumber(out, col - from);
+  out += 'C';
 }
 
 void TermPainter::Paint(const TermPicture& picture, std::string& out) {
   const bool all = !valid_;
-  bool penKnown = false;
-  TermCell pen;
+  if (all) penKnown_ = false;
   for (int row = 0; row < kTextRows; ++row) {
+    const TermCell* line = picture.cells + row * kTextColumns;
+    const TermCell* shownLine = shown_.cells + row * kTextColumns;
     int cursorCol = -1;  // where the terminal cursor stands in this row, when known
     for (int col = 0; col < kTextColumns; ++col) {
-      const int index = row * kTextColumns + col;
-      const TermCell& cell = picture.cells[index];
+      const TermCell& cell = line[col];
       if (cell.width == CellWidth::kCovered) continue;
       const bool wide = cell.width == CellWidth::kWide || cell.width == CellWidth::kWideUnsure;
-      bool changed = all || !(cell == shown_.cells[index]);
-      if (wide && !changed) changed = !(picture.cells[index + 1] == shown_.cells[index + 1]);
+      bool changed = all || !SameLook(cell, shownLine[col]);
+      if (wide && !changed) changed = !(line[col + 1] == shownLine[col + 1]);
       if (!changed) continue;
-      if (!penKnown || pen.fg != cell.fg || pen.bg != cell.bg || pen.underline != cell.underline) {
-        Pen(cell, out);
-        pen = cell;
-        penKnown = true;
+      if (PlainBlank(cell)) {
+        // A run of blanks in one background is erased in one (in the pen's background): to the
+        // end of the row, or a count of cells that leaves the cursor where it is.
+        int end = col + 1, changedInRun = 1;
+        for (; end < kTextColumns && PlainBlank(line[end]) && line[end].bg == cell.bg; ++end)
+          changedInRun += all || !SameLook(line[end], shownLine[end]);
+        if (end == kTextColumns && changedInRun >= kShortestErase) {
+          Pen(cell, out);
+          Advance(picture, row, cursorCol, col, out);
+          out += "\x1b[K";
+          break;
+        }
+        if (changedInRun >= kShortestCountedErase) {
+          Pen(cell, out);
+          Advance(picture, row, cursorCol, col, out);
+          out += "\x1b[";
+          AppendNumber(out, end - col);
+          out += 'X';
+          cursorCol = col;
+          col = end - 1;
+          continue;
+        }
       }
+      Pen(cell, out);
       if (cell.width == CellWidth::kWideUnsure) {
         // Blank the right cell first: a terminal that draws the character one column wide
         // leaves it blank, one that draws it two wide covers it.
-        MoveTo(out, row, col + 1);
+        Advance(picture, row, cursorCol, col + 1, out);
         out += ' ';
         cursorCol = -1;
       }
-      if (cursorCol != col) MoveTo(out, row, col);
+      Advance(picture, row, cursorCol, col, out);
       out += cell.text;
       if (cell.width == CellWidth::kWide) cursorCol = col + 2;
       else if (cell.width == CellWidth::kNarrow) cursorCol = col + 1;
       else cursorCol = -1;  // the terminal decides how far it went
     }
   }
-  if (penKnown) out += "\x1b[0m";
   std::memcpy(static_cast<void*>(&shown_), &picture, sizeof picture);
   valid_ = true;
 }

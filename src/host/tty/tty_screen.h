@@ -48,18 +48,34 @@ int Nearest256Colour(FramePixel colour);
 
 // Writes pictures into a terminal: the escape sequences for the cells that differ from the
 // picture the terminal shows (all of them after Invalidate), with SGR colours in 24-bit form or
-// as the nearest of 256.
+// as the nearest of 256. It sends few bytes: a colour only where it changes (the pen is kept
+// from one picture to the next), a move only over cells it skips (a move forward, or the
+// skipped cells written again when that is shorter), and a row's blank end as one erase.
 class TermPainter {
  public:
   explicit TermPainter(bool trueColour) : trueColour_(trueColour) {}
-  void Invalidate() { valid_ = false; }
-  // Appends to out what brings the terminal to `picture`; the terminal cursor is left anywhere.
+  // The terminal's picture and pen are not known (a cleared screen, an SGR sent by others).
+  void Invalidate() {
+    valid_ = false;
+    penKnown_ = false;
+  }
+  // Appends to out what brings the terminal to `picture`; the terminal cursor is left anywhere
+  // and the pen as the last cell needed it.
   void Paint(const TermPicture& picture, std::string& out);
 
  private:
+  using Colour = uint32_t;  // a 256-colour index, or 0xRRGGBB
+  struct PenState {
+    Colour fg = 0, bg = 0;
+    bool underline = false;
+  };
+  Colour Code(FramePixel value) const;
   void Pen(const TermCell& cell, std::string& out);
+  void Advance(const TermPicture& picture, int row, int from, int col, std::string& out);
   bool trueColour_;
   bool valid_ = false;
+  bool penKnown_ = false;
+  PenState pen_;
   TermPicture shown_;
 };
 

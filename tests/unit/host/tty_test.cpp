@@ -5,6 +5,8 @@
 #include <cstring>
 #include <memory>
 #include <random>
+#include <sstream>
+#include <vector>
 #include <string>
 
 #include "store/sjis.h"
@@ -57,6 +59,11 @@ TEST_F(TtyPictureTest, CellsShowTheirCharactersInTheWidthsTerminalsGiveThem) {
   PutKanji(11, 1, "本");
   Cell(12, 1).code = 'x';  // the right half overwritten: half a character is left
   Cell(20, 1).code = 0x8000 | Cell(5, 1).code;  // a right half alone
+  // Symbols of ambiguous width with a full-width form take it, as the Windows code page gives it.
+  PutKanji(30, 1, "−");
+  PutKanji(32, 1, "¢");
+  PutKanji(34, 1, "£");
+  PutKanji(36, 1, "¬");
   Build();
   const struct {
     int col;
@@ -66,11 +73,19 @@ TEST_F(TtyPictureTest, CellsShowTheirCharactersInTheWidthsTerminalsGiveThem) {
       {1, "A", CellWidth::kNarrow},        {2, "ｱ", CellWidth::kNarrow},     {3, "│", CellWidth::kUnsure},
       {5, "日", CellWidth::kWide},          {6, "", CellWidth::kCovered},    {8, "○", CellWidth::kWideUnsure},
       {9, "", CellWidth::kCovered},        {11, "?", CellWidth::kNarrow},   {12, "x", CellWidth::kNarrow},
-      {20, "?", CellWidth::kNarrow},       {30, " ", CellWidth::kNarrow},
+      {20, "?", CellWidth::kNarrow},       {40, " ", CellWidth::kNarrow},
   };
   for (const auto& c : cases) {
     EXPECT_EQ(Shown(c.col, 1).text, SjisToUtf8(c.text)) << "column " << c.col;
     EXPECT_EQ(Shown(c.col, 1).width, c.width) << "column " << c.col;
+  }
+  const struct {
+    int col;
+    const char8_t* utf8;
+  } fullWidth[] = {{30, u8"\uFF0D"}, {32, u8"\uFFE0"}, {34, u8"\uFFE1"}, {36, u8"\uFFE2"}};
+  for (const auto& c : fullWidth) {
+    EXPECT_EQ(Shown(c.col, 1).text, U(c.utf8)) << "column " << c.col;
+    EXPECT_EQ(Shown(c.col, 1).width, CellWidth::kWide) << "column " << c.col;
   }
 }
 
@@ -168,12 +183,167 @@ TEST_F(TtyPictureTest, PainterSendsOnlyWhatChanged) {
   EXPECT_EQ(indexed.find("38;2;"), std::string::npos);
 }
 
+// A terminal as far as the painter uses one: the cursor moves (CUP, CUF), SGR colours and
+// underline, erases (EL to the end of the line, ECH), and characters one or two columns wide
+// (the ambiguous "○" as `unsureWidth` columns).
+class FakeTerminal {
+ public:
+  struct Cell {
+    std::string text = "?";
+    long fg = -1, bg = -1;
+    bool underline = false;
+  };
+  explicit FakeTerminal(int unsureWidth) : unsureWidth_(unsureWidth) {}
+  void Apply(const std::string& bytes) {
+    for (size_t i = 0; i < bytes.size();) {
+      if (bytes[i] == '\x1b') {
+        ASSERT_EQ(bytes[i + 1], '[') << ::testing::PrintToString(bytes.substr(i, 12));
+        size_t end = i + 2;
+        while (end < bytes.size() && !(bytes[end] >= 0x40 && bytes[end] <= 0x7E)) ++end;
+        Control(bytes.substr(i + 2, end - i - 2), bytes[end]);
+        i = end + 1;
+        continue;
+      }
+      const unsigned char lead = static_cast<unsigned char>(bytes[i]);
+      const size_t length = lead < 0x80 ? 1 : lead >= 0xF0 ? 4 : lead >= 0xE0 ? 3 : 2;
+      Put(bytes.substr(i, length));
+      i += length;
+    }
+  }
+  const Cell& At(int row, int col) const { return cells_[row][col]; }
+
+ private:
+  // A cell erased; erasing half of a wide character erases the other half too.
+  void Blank(int col, long bg) {
+    if (col < 0 || col >= kTextColumns) return;
+    const bool rightHalf = cells_[row_][col].text.empty();
+    const bool leftHalf = col + 1 < kTextColumns && cells_[row_][col + 1].text.empty();
+    cells_[row_][col] = Cell{" ", pen_.fg, bg, false};
+    if (rightHalf) Blank(col - 1, bg);
+    if (leftHalf) Blank(col + 1, bg);
+  }
+  void Put(const std::string& text) {
+    const int width = text == U(u8"○") ? unsureWidth_ : static_cast<unsigned char>(text[0]) >= 0xE3 ? 2 : 1;
+    ASSERT_LE(col_ + width, kTextColumns) << "written past the right margin";
+    // Writing over half of a wide character blanks its other half, as terminals do.
+    for (int c = col_; c < col_ + width; ++c) Blank(c, pen_.bg);
+    cells_[row_][col_] = Cell{text, pen_.fg, pen_.bg, pen_.underline};
+    if (width == 2) cells_[row_][col_ + 1] = Cell{"", pen_.fg, pen_.bg, pen_.underline};
+    col_ = std::min(col_ + width, kTextColumns - 1);
+  }
+  void Control(const std::string& parameters, char final) {
+    std::vector<long> n;
+    std::stringstream stream(parameters);
+    for (std::string field; std::getline(stream, field, ';');) n.push_back(field.empty() ? 0 : std::stol(field));
+    switch (final) {
+      case 'H':
+        row_ = static_cast<int>(n.at(0)) - 1;
+        col_ = static_cast<int>(n.at(1)) - 1;
+        return;
+      case 'C':
+        col_ = std::min<int>(col_ + static_cast<int>(n.empty() ? 1 : n[0]), kTextColumns - 1);
+        return;
+      case 'K':
+        for (int c = col_; c < kTextColumns; ++c) Blank(c, pen_.bg);
+        return;
+      case 'X':
+        for (int c = col_; c < col_ + n.at(0) && c < kTextColumns; ++c) Blank(c, pen_.bg);
+        return;
+      case 'm':
+        for (size_t i = 0; i < n.size(); ++i) {
+          if (n[i] == 0) pen_ = Cell{};
+          else if (n[i] == 4) pen_.underline = true;
+          else if (n[i] == 24) pen_.underline = false;
+          else if (n[i] == 38 || n[i] == 48) {
+            long value = n.at(i + 1) == 5 ? n.at(i + 2) : n.at(i + 2) << 16 | n.at(i + 3) << 8 | n.at(i + 4);
+            i += n[i + 1] == 5 ? 2 : 4;
+            (n[i - (n[i - 1] == 5 ? 2 : 4)] == 38 ? pen_.fg : pen_.bg) = value;
+          }
+        }
+        return;
+      default:
+        FAIL() << "an unexpected sequence: " << parameters << final;
+    }
+  }
+  int unsureWidth_;
+  Cell cells_[kTextRows][kTextColumns];
+  int row_ = 0, col_ = 0;
+  Cell pen_;
+};
+
+// Pictures in random order and the painter's bytes through a terminal: the terminal shows each
+// picture cell for cell (a blank's foreground aside), in 24-bit and 256 colours, whichever width
+// the terminal gives the ambiguous characters.
+TEST_F(TtyPictureTest, PainterBringsTheTerminalToEachPicture) {
+  std::mt19937 random(17);
+  const uint8_t attributes[] = {0xE1, 0x41, 0x81, 0xE5, 0xE9, 0x21};
+  for (const bool trueColour : {true, false}) {
+    for (const int unsureWidth : {1, 2}) {
+      TermPainter painter(trueColour);
+      FakeTerminal terminal(unsureWidth);
+      for (int round = 0; round < 60; ++round) {
+        // Runs of one attribute: of blanks, or of letters, kanji and ambiguous kanji with blanks.
+        for (int index = 0; index < kTextRows * kTextColumns;) {
+          const uint8_t attr = attributes[random() % std::size(attributes)];
+          const bool blanks = random() % 2;
+          for (int n = static_cast<int>(random() % 20); n >= 0 && index < kTextRows * kTextColumns; --n, ++index) {
+            const int kind = blanks ? 0 : static_cast<int>(random() % 8);
+            model_->text[index] = TextCell{static_cast<uint16_t>(kind < 4 ? ' ' : 'a' + kind), attr};
+            if (kind >= 6 && index % kTextColumns < kTextColumns - 1) {
+              PutKanji(index % kTextColumns + 1, index / kTextColumns + 1, kind == 6 ? "日" : "○");
+              model_->text[index].attr = model_->text[index + 1].attr = attr;
+              ++index;
+            }
+          }
+        }
+        // Rounds that change a little, as a key does (a bar of reverse cells moves, a few cells
+        // change), between rounds that change much.
+        for (int step = 0; step < (round % 2 ? 6 : 1); ++step) {
+          if (step > 0) {
+            const int row = static_cast<int>(random() % kTextRows), from = static_cast<int>(random() % 60);
+            const int to = from + 10 + static_cast<int>(random() % 20);
+            for (int col = from; col < to; ++col) model_->text[row * kTextColumns + col].attr ^= 0x04;
+            model_->text[random() % (kTextRows * kTextColumns)].attr ^= 0x04;
+          }
+        Build();
+        std::string out;
+        painter.Paint(*picture_, out);
+        terminal.Apply(out);
+        for (int row = 0; row < kTextRows; ++row) {
+          for (int col = 0; col < kTextColumns; ++col) {
+            const TermCell& want = picture_->cells[row * kTextColumns + col];
+            const FakeTerminal::Cell& got = terminal.At(row, col);
+            const long bg = trueColour ? static_cast<long>(want.bg) : Nearest256Colour(want.bg);
+            const long fg = trueColour ? static_cast<long>(want.fg) : Nearest256Colour(want.fg);
+            const std::string where = std::string(trueColour ? "24-bit" : "256") + ", ambiguous width " +
+                                      std::to_string(unsureWidth) + ", round " + std::to_string(round) + " row " + std::to_string(row + 1) +
+                                      " column " + std::to_string(col + 1);
+            if (want.width == CellWidth::kCovered) {
+              const bool twoWide =
+                  unsureWidth == 2 || picture_->cells[row * kTextColumns + col - 1].width == CellWidth::kWide;
+              EXPECT_EQ(got.text, twoWide ? "" : " ") << where;
+              continue;
+            }
+            ASSERT_EQ(got.text, want.text) << where;
+            EXPECT_EQ(got.bg, bg) << where;
+            EXPECT_EQ(got.underline, want.underline) << where;
+            if (got.text != " ") {
+              EXPECT_EQ(got.fg, fg) << where;
+            }
+          }
+        }
+        }
+      }
+    }
+  }
+}
+
 // ---- input ----------------------------------------------------------------------------------
 
 // Terminal bytes as the backend reads them: through the filter into libtermkey, the input then
 // quiet (a lone ESC is the ESC key).
 struct Keys {
-  Keys() : termkey(OpenTermKey(-1, "xterm-256color")) {}
+  Keys() : termkey(OpenTermKey("xterm-256color")) {}
   ~Keys() {
     if (termkey) termkey_destroy(termkey);
   }
@@ -221,6 +391,7 @@ TEST(TtyKeys, TerminalKeysBecomeTheKeysOfTheMapping) {
       {"\x1bOq", 0x4A31, 0},             {"\x1bOp", 0x4E30, 0},           {"\x1bOk", 0x492B, 0},  // keypad 1, 0, +
       {"\x1bOM", keys::kReturn, 0},
       {"\x1bq", 0x1071, kGrphFlag},      {"\xef\xbd\xb1", 0x03B1, 0},  // half-width A: the kana of key 3
+      {"\x1bO", 0x184F, kGrphFlag},      // ALT+O (SHIFT+ALT+o in most terminals)
   };
   for (const auto& c : cases) {
     const std::vector<TtyInput> inputs = keys.Read(c.bytes);
@@ -273,12 +444,30 @@ TEST(TtyKeys, FilterHandsOnWholeSequencesOnly) {
       {"\x1b", "\x1b[27u"},                             // a lone ESC
       {"\xe3\x81\x82", "\xe3\x81\x82"},                 // a whole UTF-8 character
       {"\xe3\x81[A", "[A"},                            // a cut one goes, and joins nothing
-      {"\x1b\x9f[A", "\x1b[A"},                        // a C1 byte drops out before anything sees it
+      {"\x1b\x9f[A", ""},                              // ESC before an 8-bit APC: the string's
       {"\x1b[1;2\x01A", ""},                            // a control byte inside a sequence
       {"\x1b[?Z" "\x1b[?1;2c" "\x1b[>0;1c", ""},           // private markers: replies never asked for
       {"\x1b[~" "\x1b[;5~" "\x1b[1:2~" "\x1b[123456~" "\x1b[u", ""},  // forms libtermkey misreads
       {"\x1b[<0;1M" "\x1b[1;2;3A" "\x1b[9x", ""},         // a short mouse report, too many fields, no key
+      {"\x1b[27~" "\x1b[027;5~" "\x1b[27;5;97~", ""},       // modifyOtherKeys: libtermkey reads past its fields
       {"\x1b[200~" "\x1b[15;2~" "\x1b[97;5u", "\x1b[200~\x1b[15;2~\x1b[97;5u"},
+      // Control strings by every introducer and terminator go whole.
+      {"\x9d" "0;q\x9c" "a", "a"},  {"\xc2\x9d" "0;q\xc2\x9c" "a", "a"},  {"\xc2\x90" "q\x1b\\" "a", "a"},
+      {"\x1b_q\x07" "\x1b^q\x07" "\x1bXq\x07" "\x9fq\x07" "\x9eq\x07" "\x98q\x07" "a", "a"},
+      {"\x1b]0;\xe3\x81\x9c\x07" "a", "a"},             // a title in UTF-8 with a 0x9C inside a character
+      {"\x1b]0;q\x18" "a", "a"},  {"\x1bPq\x1a" "a", "a"},  // CAN and SUB cancel a string
+      {"\x1b]0;q\x1b[A", "\x1b[A"},                     // ESC ends one and starts a sequence
+      {"\x1b]0;q\x1b\x9c" "a", "a"},                      // ESC before an 8-bit ST is the ST's
+      {"\xc2\x9b" "99;99X" "a", "a"},  {"\xc2\x9b" "1;2D", "\x1b[1;2D"},  // a CSI in UTF-8
+      {"\x8fP", "\x1bOP"},                                // an 8-bit SS3
+      {"\x85" "a\xc2\x8e" "b\x1b[1\x84" "c\x1b]0;q\x9a" "d", "abcd"},  // other C1s: nothing, and they end what was begun
+      {"\x9c" "a\x1b[1\xc2\x9c" "b", "ab"},                // so does an ST outside a string (never ALT+\)
+      {"\x1bO\xff" "a", "a"},  {"\x1bO\x01" "a", "a"},  {"\x1bO2P" "a", "a"},  // broken SS3s
+      {"\x1bO", "\x1b[79;3u"},                           // ALT+O: ESC O alone
+      {"\x1b[1\x1b[A", "\x1b[A"},  {"\x1b[1\x18" "a", "a"},  // ESC or CAN inside a sequence
+      {"\xc0\xaf" "\xe0\x80\xaf" "\xed\xa0\x80" "\xf4\x90\x80\x80" "\xf5" "a", "a"},  // not UTF-8
+      {"\x1b\xff" "a", "a"},                               // ESC with a bad byte goes with it
+      {"\x1b\xe6\x97\xa5", "\x1b\xe6\x97\xa5"},          // ALT with a character
   };
   for (const auto& c : cases) {
     TermInputFilter filter;
@@ -286,6 +475,40 @@ TEST(TtyKeys, FilterHandsOnWholeSequencesOnly) {
     filter.Filter(c.bytes, std::strlen(c.bytes), out);
     filter.Flush(out);
     EXPECT_EQ(out, c.passed) << ::testing::PrintToString(std::string(c.bytes));
+  }
+}
+
+// A control string of any length goes whole, also when it comes in many reads with pauses
+// between; one whose end never comes ends at the long quiet, and keys go on from there.
+TEST(TtyKeys, ControlStringsAreDroppedWholeAcrossReads) {
+  for (const std::string introducer : {"\x1b]0;", "\x1bP", "\x9d", "\xc2\x90"}) {
+    TermInputFilter filter;
+    std::string out;
+    const std::string body(5000, 'q');
+    filter.Filter(introducer.data(), introducer.size(), out);
+    for (size_t at = 0; at < body.size(); at += 100) {
+      filter.Filter(body.data() + at, 100, out);
+      filter.Pause(out);
+    }
+    filter.Filter("\x1b", 1, out);
+    filter.Pause(out);  // ESC of ESC \, its backslash in the next read
+    filter.Filter("\\a", 2, out);
+    filter.Filter(introducer.data(), introducer.size(), out);
+    filter.Filter("q\xc2", 2, out);
+    filter.Pause(out);  // and an ST in UTF-8 cut in two
+    filter.Filter("\x9c" "b", 2, out);
+    filter.Flush(out);
+    EXPECT_EQ(out, "ab") << ::testing::PrintToString(introducer);
+    EXPECT_FALSE(filter.InString());
+
+    out.clear();
+    filter.Filter(introducer.data(), introducer.size(), out);
+    filter.Filter("qqq", 3, out);
+    filter.Pause(out);
+    EXPECT_TRUE(filter.InString());
+    filter.Flush(out);
+    filter.Filter("b", 1, out);
+    EXPECT_EQ(out, "b") << "the string never ended: keys go on after the long quiet";
   }
 }
 
