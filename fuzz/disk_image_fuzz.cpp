@@ -1,7 +1,8 @@
 // The disk-image parsers on any bytes: the layout of an image file (with or without the hint of
-// an extension), the PC-98 partition table of the disk it holds and the FAT boot sector of each
-// volume. Whatever is accepted lies inside the file: the disk's data, every D88 sector, every
-// partition and every file system; whatever is refused says why.
+// an extension), the PC-98 partition table of the disk it holds, the FAT boot sector of each
+// volume and the volume a drive would open (by default and by number). Whatever is accepted lies
+// inside the file: the disk's data, every D88 sector, every usable partition's start, and the
+// volume opened (inside its partition too); whatever is refused says why.
 #include <string>
 #include <vector>
 
@@ -59,6 +60,27 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     disk = file.subspan(layout.dataOffset, layout.dataSize);
   }
 
+  FUZZ_CHECK(layout.dataSize <= layout.diskSize);
+
+  // The volume a drive opens, by default and as #1 to #3 and #16.
+  for (int wanted : {0, 1, 2, 3, 16}) {
+    ChosenVolume chosen;
+    if (!ChooseVolume(disk, layout, wanted, chosen, error)) {
+      FUZZ_CHECK(!error.empty());
+      continue;
+    }
+    FUZZ_CHECK(wanted == 0 || chosen.partition == wanted || (!layout.partitioned && wanted == 1));
+    FUZZ_CHECK(chosen.fat.size > 0 && chosen.offset + chosen.fat.size <= disk.size());
+    if (!layout.partitioned) continue;
+    std::vector<Partition> partitions;
+    FUZZ_CHECK(ParsePartitionTable(disk, g, partitions, error));
+    bool inside = false;
+    for (const Partition& p : partitions)
+      inside = inside || (p.number == chosen.partition && p.problem.empty() && p.offset == chosen.offset &&
+                          chosen.offset + chosen.fat.size <= p.end);
+    FUZZ_CHECK(inside);
+  }
+
   if (!layout.partitioned) {
     CheckVolume(disk);
     return 0;
@@ -69,10 +91,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     return 0;
   }
   for (const Partition& partition : partitions) {
-    FUZZ_CHECK(partition.number >= 1);
-    FUZZ_CHECK(partition.offset < disk.size());
+    FUZZ_CHECK(partition.number >= 1 && partition.number <= 16);
     FUZZ_CHECK(partition.name.size() <= 16);
-    CheckVolume(disk.subspan(partition.offset));
+    if (!partition.problem.empty()) continue;
+    FUZZ_CHECK(partition.offset < partition.end && partition.end <= layout.diskSize);
+    if (partition.offset < disk.size()) CheckVolume(disk.subspan(partition.offset));
   }
   return 0;
 }

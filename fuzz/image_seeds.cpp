@@ -32,6 +32,9 @@ int main(int argc, char** argv) {
       {"hdi", 1, pc98::Hdi(disk)},     {"nhd", 2, pc98::Nhd(disk)},
       {"fdi", 3, pc98::Fdi(floppy)},   {"raw-floppy", 4, floppy},
       {"d88", 5, pc98::D88(floppy)},   {"hdi-no-hint", 0, pc98::Hdi(disk)},
+      {"d88-extra-sectors", 5, pc98::D88(floppy, false, {1024, 8, 154, '\x21', {0, 7}})},
+      {"hdi-cut", 1, pc98::Hdi(pc98::HardDisk(5, {{1, volume, "MS-DOS"}, {3, volume, "CUT"}})).substr(0, 4096 + 500000)},
+      {"nhd-sleeping", 2, pc98::Nhd(pc98::HardDisk(5, {{1, volume, "SLEEPS", false}, {3, volume, "ACTIVE"}}))},
   };
   for (const auto& seed : seeds) pc98::WriteFile(out / seed.name, std::string(1, seed.hint) + seed.bytes);
   return 0;

@@ -234,10 +234,11 @@ int QxmMain(int argc, char** argv) {
     return UsageError(disks.front() + " is a path, not an option: open it with --home=" + disks.front() +
                       " or check it with --check");
 
+  // Before the drives, so that what they say is said in the chosen language.
+  ChooseLanguage(options);
   error = SetUpDrives(options, argv0);
   if (!error.empty()) return HostError(error);
 
-  ChooseLanguage(options);
   std::unique_ptr<Backend> backend = CreateBackend(options, error);
   if (!backend) return HostError(error);
   InstallBackend(backend.get());

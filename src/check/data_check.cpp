@@ -843,8 +843,12 @@ int RunCheck(const std::vector<std::string>& arguments) {
   const std::vector<CheckFinding> findings = CheckLoadedFiles(
       ReportName(ShellState.dataPath, ShellState.dataHostPath), definition.text, help.text, batch.text, utf8);
   for (const CheckFinding& finding : findings) std::fputs(FormatFinding(finding).c_str(), stdout);
+  // What reading the images found damaged: folders mtools cannot read, entries larger than their
+  // clusters (whose unused end the editor leaves out).
+  const std::vector<std::string> damage = DiskImageDamage();
+  for (const std::string& note : damage) std::printf("%s\n", note.c_str());
   std::fflush(stdout);
-  return findings.empty() ? 0 : 1;
+  return findings.empty() && damage.empty() ? 0 : 1;
 }
 
 }  // namespace qxm

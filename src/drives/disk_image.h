@@ -27,15 +27,18 @@ struct ImageLayout {
   ImageFormat format = ImageFormat::RawFloppy;
   DiskGeometry geometry;
   // The disk's data: for the flat formats a run of the file [dataOffset, dataOffset + dataSize);
-  // for a D88 the flat copy of its sectors, dataSize bytes long.
+  // for a D88 the flat copy of its sectors, dataSize bytes long. A file cut short holds less of
+  // the disk than its geometry gives (diskSize): what it holds can still be used where it is whole.
   std::uint64_t dataOffset = 0;
   std::uint64_t dataSize = 0;
+  std::uint64_t diskSize = 0;
   // Whether the disk's first sector holds no FAT boot sector, so a PC-98 partition table follows
   // it (hard disks); floppies hold their file system from the first sector on.
   bool partitioned = false;
   bool writeProtected = false;  // the write-protect byte of a D88
-  // D88: the file offset of each sector's data in logical order (cylinder, head, sector number),
-  // each sectorSize bytes long.
+  // D88: the file offset of each sector's data in logical order (track, then sector number), each
+  // sectorSize bytes long: the sectors the FAT's geometry reads. Any other sector a track holds is
+  // no part of the flat disk and is never written.
   std::vector<std::uint64_t> sectorOffsets;
 };
 
@@ -52,21 +55,47 @@ struct Partition {
   std::uint32_t endSector = 0, endHead = 0, endCylinder = 0;
   std::string name;         // the 16-byte name with its trailing blanks and NULs removed
   std::uint64_t offset = 0;  // byte offset of its first sector in the disk's data
+  // Byte offset just past its last sector: the end cylinder is its last one, and with end head
+  // and sector 0 the partition runs to the end of that cylinder; else the end sector is its last.
+  std::uint64_t end = 0;
+  // Why the entry cannot be used (it starts or ends outside the disk, or inside the table);
+  // empty when it can. Such an entry is listed, never opened.
+  std::string problem;
+  // The system byte's bit 7: an active partition; a sleeping one opens only when it is named.
+  bool Active() const { return (system & 0x80) != 0; }
 };
 
-// The used entries of the PC-98 partition table in the disk's second sector. False with the
-// reason when the table cannot be there or an entry starts outside the disk.
+// The used entries of the PC-98 partition table in the disk's second sector (on a disk of
+// 256-byte sectors the sixteen entries span two sectors), each with its problem when it cannot
+// be used. False with the reason only when the disk cannot hold a table.
 [[nodiscard]] bool ParsePartitionTable(ByteSpan disk, const DiskGeometry& geometry,
                                        std::vector<Partition>& partitions, std::string& error);
 
 struct FatVolume {
-  std::uint32_t bytesPerSector = 0;
+  std::uint32_t bytesPerSector = 0, sectorsPerCluster = 0, sectorsPerTrack = 0;
   std::uint64_t totalSectors = 0;
   std::uint64_t size = 0;  // bytes
 };
 
-// Checks that a volume (from its first byte to the end of the disk) starts with a FAT boot
-// sector whose fields make sense and whose file system fits. False with the reason otherwise.
+// Reads the fields of the FAT boot sector at the start of volume and checks that they make
+// sense; false with the reason otherwise. Says nothing of whether the file system fits.
+[[nodiscard]] bool ReadFatBootSector(ByteSpan volume, FatVolume& fat, std::string& error);
+// The same, and the file system fits in volume (from its first byte to the end of the disk).
 [[nodiscard]] bool ParseFatBootSector(ByteSpan volume, FatVolume& fat, std::string& error);
+
+struct ChosenVolume {
+  int partition = 0;         // its entry's number; 0 on a disk without a partition table
+  std::uint64_t offset = 0;  // where the FAT volume starts in the disk's data
+  FatVolume fat;
+};
+
+// The FAT volume a drive opens on the disk whose data the file holds (disk: what of it the file
+// holds, layout.dataSize bytes). Without a partition table the disk is the volume (wanted 0 or
+// 1). With one, wanted names the entry (1-based); 0 takes the first active entry holding a FAT
+// file system, else the first entry holding one. Only the entry chosen must be sound: inside the
+// disk, its volume inside the entry and wholly inside the file. False with the reason (and the
+// list of the partitions, each said active or sleeping) otherwise.
+[[nodiscard]] bool ChooseVolume(ByteSpan disk, const ImageLayout& layout, int wanted, ChosenVolume& chosen,
+                                std::string& error);
 
 }  // namespace qxm

@@ -1,15 +1,18 @@
 // A DOS drive held in a disk image (see image_drive.h). The image is parsed once when it is
-// mounted; its directory tree is listed with mdir; each file the editor opens is copied out with
-// mcopy into a staging folder of the drive's own, and the save copies the image beside itself,
-// puts the changed files into the copy with mtools, syncs it and renames it over the image.
+// mounted; each folder a path passes through is listed with mdir when it is first needed; each
+// file the editor opens is copied out with mcopy into a staging folder of the drive's own, and
+// the save copies the image beside itself, puts the changed files into the copy with mtools,
+// syncs it and renames it over the image.
 #include "drives/image_drive.h"
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <stdlib.h>
 #include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <climits>
 #include <cstring>
@@ -34,6 +37,7 @@ struct ImageEntry {
   std::string name;  // Shift-JIS, as the image holds it
   bool directory = false;
   std::vector<ImageEntry> children;
+  bool listed = false;  // a directory whose children were read from the image
 
   ImageEntry* Child(const std::string& childName) {
     for (ImageEntry& child : children)
@@ -54,10 +58,14 @@ struct ImageDrive {
   std::string imagePath;  // the image file itself (symlinks resolved): what a save replaces
   ImageLayout layout;
   std::uint64_t volumeOffset = 0;  // where the FAT volume starts in the disk's data
+  std::uint32_t clusterSize = 0;   // bytes
   std::string workDir, stagingDir, flatPath, configPath, plainConfigPath;
   std::string readOnlyReason;
   ImageEntry root{"", true, {}};
   std::map<std::string, StagedFile> staged;  // by the image path, "QX/QXMENU.DAT"
+  // What reading found damaged in the file system, by the image path of the folder or file
+  // ("" the root): English, for --check and the messages of the host.
+  std::map<std::string, std::string> damage;
   // The image file the drive was opened on, and those a save replaced: each stays open until
   // the drive is closed, so that the host frees a replaced image's blocks after the save rather
   // than during its rename.
@@ -90,6 +98,15 @@ namespace {
 // The texts of the screen (Shift-JIS at run time).
 constexpr const char* kWriteProtected = N_("ディスクに書き込めません！(書込禁止)");
 constexpr const char* kReadOnlyFile = N_("ディスクに書き込めません！(読出専用)");
+// After "np21w(pid 4242)": the save refused while another process may write to the image.
+constexpr const char* kInUseRefusal = N_("が使用中！閉じて再度保存を");
+// The first screen's note: "game.hdi を np21w(pid 4242) が開いています".
+constexpr const char* kObjectMark = N_(" を ");
+constexpr const char* kOpenedBy = N_(" が開いています");
+constexpr const char* kCloseBeforeSaving = N_("。保存の前に閉じて下さい");
+const std::string kImageWord = N_("イメージ");
+// Columns of a message line and of the note's row.
+constexpr size_t kMessageWidth = 45, kNoteWidth = 79;
 
 bool IsRegularFile(const std::string& path) {
   struct stat info {};
@@ -144,45 +161,86 @@ std::string FirstLine(const std::string& text) {
   return line;
 }
 
-// Reads the image's directory tree: "mdir -/ -b" names every file and directory with its path,
-// directories ending in "/". An empty file system makes the bare listing fail.
-bool ListTree(ImageDrive& drive, std::string& error) {
+// The DOS form of an image path, for messages: \QX\SUB (\ for the root).
+std::string DosFormOf(const std::string& imagePath) {
+  std::string dos = "\\" + SjisToUtf8(imagePath);
+  for (char& c : dos)
+    if (c == '/') c = '\\';
+  return dos;
+}
+
+// Reads the names of one folder of the image (never its subfolders: a loop of folders elsewhere
+// in the tree cannot stop the drive). "mdir -b" names each entry with its path, a folder ending
+// in "/". When mtools fails on the folder, the damage is kept and the names it could read are
+// used; false when it read none (the folder then stays as if empty). An empty folder makes some
+// versions of the bare listing fail, which the plain listing tells from a folder mtools cannot
+// read. toolMissing is set when mtools is not installed.
+bool ListFolder(ImageDrive& drive, ImageEntry& folder, const std::string& imagePath, bool* toolMissing = nullptr) {
+  folder.listed = true;
+  folder.children.clear();
+  const std::string tool = imagePath.empty() ? "::/" : ToolPath(imagePath);
   std::string output, errors;
-  const int listed = RunTool(drive, {"mdir", "-i", drive.Target(), "-/", "-b", "-a", "::"}, output, errors);
+  const int listed = RunTool(drive, {"mdir", "-i", drive.Target(), "-b", "-a", tool}, output, errors);
   if (listed == ENOENT) {
-    error = "opening a disk image takes mtools, which is not installed (Debian package mtools)";
+    if (toolMissing != nullptr) *toolMissing = true;
     return false;
   }
+  const bool named = output.find("::/") != std::string::npos;
   if (listed != 0) {
-    std::string ignored;
-    if (RunTool(drive, {"mdir", "-i", drive.Target(), "-a", "::"}, ignored, errors) != 0) {
-      error = "mtools cannot read its file system: " + FirstLine(errors);
-      return false;
+    std::string ignored, plainErrors;
+    if (named || RunTool(drive, {"mdir", "-i", drive.Target(), "-a", tool}, ignored, plainErrors) != 0) {
+      drive.damage[imagePath] = std::string("the image's file system is damaged: mtools cannot read ") +
+                                (named ? "all of the folder " : "the folder ") + DosFormOf(imagePath) + " (" +
+                                FirstLine(errors) + ")";
+      if (!named) return false;
     }
-    output.clear();
   }
   std::istringstream lines(output);
   for (std::string line; std::getline(lines, line);) {
     if (line.rfind("::/", 0) != 0) continue;
-    std::string path = line.substr(3);
-    const bool directory = !path.empty() && path.back() == '/';
-    if (directory) path.pop_back();
-    ImageEntry* node = &drive.root;
-    std::string name;
-    std::istringstream parts(path);
-    std::vector<std::string> components;
-    while (std::getline(parts, name, '/'))
-      if (!name.empty()) components.push_back(Utf8ToSjis(name));
-    for (size_t i = 0; i < components.size(); ++i) {
-      ImageEntry* child = node->Child(components[i]);
-      if (child == nullptr) {
-        node->children.push_back(ImageEntry{components[i], i + 1 < components.size() || directory, {}});
-        child = &node->children.back();
-      }
-      node = child;
-    }
+    const bool directory = line.back() == '/';
+    if (directory) line.pop_back();
+    const std::string name = Utf8ToSjis(line.substr(line.find_last_of('/') + 1));
+    if (!name.empty() && folder.Child(name) == nullptr) folder.children.push_back(ImageEntry{name, directory, {}});
   }
   return true;
+}
+
+// The size a file's directory entry gives (from the plain listing's total of the one file);
+// false when it cannot be read.
+bool EntrySize(const ImageDrive& drive, const std::string& imagePath, std::uint64_t& size) {
+  std::string output, errors;
+  if (RunTool(drive, {"mdir", "-i", drive.Target(), "-a", ToolPath(imagePath)}, output, errors) != 0) return false;
+  std::istringstream lines(output);
+  for (std::string line; std::getline(lines, line);) {
+    const size_t file = line.find(" 1 file ");
+    const size_t bytes = line.rfind(" bytes");
+    if (file == std::string::npos || bytes == std::string::npos || bytes < file) continue;
+    std::string digits;
+    for (char c : line.substr(file + 8, bytes - file - 8))
+      if (c >= '0' && c <= '9') digits += c;
+      else if (c != ' ') return false;
+    if (digits.empty() || digits.size() > 18) return false;
+    size = std::stoull(digits);
+    return true;
+  }
+  return false;
+}
+
+// A directory entry that says more than its clusters hold: mtools reads the clusters and no
+// more, whose unused end is slack, never part of the file. The slack of the last cluster (the
+// NULs a fresh cluster holds) is left out, so that a save does not write it back as text, and
+// the entry is recorded as damaged.
+void CheckEntryAgainstClusters(ImageDrive& drive, const std::string& imagePath, std::string& bytes) {
+  if (drive.clusterSize == 0 || bytes.size() % drive.clusterSize != 0) return;
+  std::uint64_t entrySize = 0;
+  if (!EntrySize(drive, imagePath, entrySize) || entrySize <= bytes.size()) return;
+  const size_t chain = bytes.size();
+  while (bytes.size() + drive.clusterSize > chain && !bytes.empty() && bytes.back() == '\0') bytes.pop_back();
+  drive.damage[imagePath] = "the directory entry of " + DosFormOf(imagePath) + " is damaged: it says " +
+                            std::to_string(entrySize) + " bytes, but its clusters hold only " + std::to_string(chain) +
+                            "; the editor reads the " + std::to_string(bytes.size()) +
+                            " bytes before their unused end";
 }
 
 // The sectors of a D88 in logical order: the flat disk mtools works on.
@@ -192,39 +250,6 @@ std::string FlattenD88(ByteSpan file, const ImageLayout& layout) {
   for (std::uint64_t offset : layout.sectorOffsets)
     flat.append(reinterpret_cast<const char*>(file.data() + offset), layout.geometry.sectorSize);
   return flat;
-}
-
-std::string PartitionList(ByteSpan disk, const std::vector<Partition>& partitions) {
-  std::string list;
-  for (const Partition& p : partitions) {
-    FatVolume fat;
-    std::string reason;
-    const bool isFat = ParseFatBootSector(disk.subspan(p.offset), fat, reason);
-    list += "\n  #" + std::to_string(p.number) + "  " + SjisToUtf8(p.name.empty() ? "(no name)" : p.name) + "  " +
-            (isFat ? "FAT, " + std::to_string(fat.size / 1024) + " KB" : reason);
-  }
-  return list.empty() ? "\n  (the partition table lists none)" : list;
-}
-
-// Chooses the volume of a partitioned disk; false with the message when #N is no FAT partition.
-bool ChoosePartition(ByteSpan disk, const ImageLayout& layout, int wanted, std::uint64_t& offset,
-                     std::string& error) {
-  std::vector<Partition> partitions;
-  if (!ParsePartitionTable(disk, layout.geometry, partitions, error)) return false;
-  for (const Partition& p : partitions) {
-    if (wanted != 0 && p.number != wanted) continue;
-    FatVolume fat;
-    std::string reason;
-    if (ParseFatBootSector(disk.subspan(p.offset), fat, reason)) {
-      offset = p.offset;
-      return true;
-    }
-    if (wanted != 0) break;
-  }
-  error = (wanted != 0 ? "partition #" + std::to_string(wanted) + " does not exist or holds no FAT file system"
-                       : std::string("no partition holds a FAT file system")) +
-          "; its partitions:" + PartitionList(disk, partitions);
-  return false;
 }
 
 struct MappedFile {
@@ -246,12 +271,69 @@ std::string MakeWorkDir() {
 }
 
 std::string WriteRefusalOf(const ImageDrive& drive) {
-  if (drive.layout.writeProtected) return Shown(kWriteProtected);
+  if (drive.layout.writeProtected) return kWriteProtected;
   struct stat info {};
   if (::stat(drive.imagePath.c_str(), &info) != 0 || (info.st_mode & 0222) == 0 ||
       ::access(drive.imagePath.c_str(), W_OK) != 0 || ::access(DirectoryOf(drive.imagePath).c_str(), W_OK) != 0)
-    return Shown(kReadOnlyFile);
+    return kReadOnlyFile;
   return {};
+}
+
+struct ImageUser {
+  int pid = 0;
+  std::string name;  // the process's name, printable ASCII
+  bool writing = false;
+};
+
+// The other processes that have the image file open, found through the descriptors under /proc
+// of each process this one may look at; in the order of their ids.
+std::vector<ImageUser> OtherImageUsers(const ImageDrive& drive) {
+  std::vector<ImageUser> users;
+  struct stat image {};
+  if (::stat(drive.imagePath.c_str(), &image) != 0) return users;
+  DIR* proc = ::opendir("/proc");
+  if (proc == nullptr) return users;
+  const long self = ::getpid();
+  while (const dirent* process = ::readdir(proc)) {
+    char* end = nullptr;
+    const long pid = std::strtol(process->d_name, &end, 10);
+    if (pid <= 0 || *end != '\0' || pid == self) continue;
+    const std::string base = std::string("/proc/") + process->d_name;
+    DIR* descriptors = ::opendir((base + "/fd").c_str());
+    if (descriptors == nullptr) continue;
+    ImageUser user{static_cast<int>(pid), {}, false};
+    bool holds = false;
+    while (const dirent* fd = ::readdir(descriptors)) {
+      struct stat held {};
+      if (fd->d_name[0] == '.' || ::stat((base + "/fd/" + fd->d_name).c_str(), &held) != 0 ||
+          held.st_dev != image.st_dev || held.st_ino != image.st_ino)
+        continue;
+      holds = true;
+      // "flags:" in fdinfo is the descriptor's open flags, in octal.
+      std::string info;
+      if (!ReadHostFile(base + "/fdinfo/" + fd->d_name, info)) continue;
+      const size_t flags = info.find("flags:");
+      if (flags != std::string::npos && (std::strtoul(info.c_str() + flags + 6, nullptr, 8) & O_ACCMODE) != O_RDONLY)
+        user.writing = true;
+    }
+    ::closedir(descriptors);
+    if (!holds) continue;
+    std::string name;
+    (void)ReadHostFile(base + "/comm", name);
+    for (char c : name)
+      if (c != '\n') user.name += c >= 0x20 && c < 0x7F ? c : '?';
+    users.push_back(user);
+  }
+  ::closedir(proc);
+  std::sort(users.begin(), users.end(), [](const ImageUser& a, const ImageUser& b) { return a.pid < b.pid; });
+  return users;
+}
+
+// "np21w(pid 4242)", the name cut so that the whole text stays within width columns.
+std::string UserText(const ImageUser& user, size_t width, size_t rest) {
+  const std::string pid = "(pid " + std::to_string(user.pid) + ")";
+  const size_t room = width > rest + pid.size() + 1 ? width - rest - pid.size() : 1;
+  return user.name.substr(0, room) + pid;
 }
 
 // A fresh file beside path: the sibling the save builds.
@@ -398,20 +480,21 @@ void RecordSaved(ImageDrive& drive, const std::vector<Change>& changes) {
   }
 }
 
-// Walks the components through the tree with the drive map's rules; the node reached (nullptr
-// when a component is missing) and the image's names on the way.
-const ImageEntry* Walk(const ImageDrive& drive, const std::vector<std::string>& components, size_t count,
-                       const NameRules& rules, std::vector<std::string>& actualNames) {
-  const ImageEntry* node = &drive.root;
+// Walks the components through the tree with the drive map's rules, listing each folder on the
+// way when it is first passed through; the node reached (nullptr when a component is missing or
+// a folder cannot be read) and the image's names on the way.
+ImageEntry* Walk(ImageDrive& drive, const std::vector<std::string>& components, size_t count, const NameRules& rules,
+                 std::vector<std::string>& actualNames) {
+  ImageEntry* node = &drive.root;
   actualNames.clear();
   for (size_t i = 0; i < count; ++i) {
     if (!node->directory) return nullptr;
+    if (!node->listed && !ListFolder(drive, *node, JoinImagePath(actualNames))) return nullptr;
     std::vector<std::string> names;
     for (const ImageEntry& child : node->children) names.push_back(child.name);
     const std::string name = rules.match(names, components[i]);
     if (name.empty()) return nullptr;
-    for (const ImageEntry& child : node->children)
-      if (child.name == name) node = &child;
+    node = node->Child(name);
     actualNames.push_back(name);
   }
   return node;
@@ -467,15 +550,10 @@ std::shared_ptr<ImageDrive> OpenImageDrive(const std::string& given, std::string
   if (drive->Flattened()) flat = FlattenD88(file, layout);
   const ByteSpan disk = drive->Flattened() ? ByteSpan(reinterpret_cast<const std::uint8_t*>(flat.data()), flat.size())
                                            : file.subspan(layout.dataOffset, layout.dataSize);
-  if (layout.partitioned) {
-    if (!ChoosePartition(disk, layout, wanted, drive->volumeOffset, reason)) return refuse(reason);
-  } else {
-    if (wanted > 1)
-      return refuse(std::string("a ") + ImageFormatName(layout.format) +
-                    " disk without a partition table has no partition #" + std::to_string(wanted));
-    FatVolume fat;
-    if (!ParseFatBootSector(disk, fat, reason)) return refuse(reason);
-  }
+  ChosenVolume volume;
+  if (!ChooseVolume(disk, layout, wanted, volume, reason)) return refuse(reason);
+  drive->volumeOffset = volume.offset;
+  drive->clusterSize = volume.fat.bytesPerSector * volume.fat.sectorsPerCluster;
   drive->readOnlyReason = WriteRefusalOf(*drive);
 
   drive->workDir = MakeWorkDir();
@@ -492,7 +570,10 @@ std::shared_ptr<ImageDrive> OpenImageDrive(const std::string& given, std::string
     drive->flatPath = drive->workDir + "/disk.flat";
     if (!WriteHostFile(drive->flatPath, flat)) return refuse("no room for a flat copy of its sectors");
   }
-  if (!ListTree(*drive, reason)) return refuse(reason);
+  bool toolMissing = false;
+  if (!ListFolder(*drive, drive->root, "", &toolMissing))
+    return refuse(toolMissing ? "opening a disk image takes mtools, which is not installed (Debian package mtools)"
+                              : drive->damage[""]);
   drive->HoldImage();
   return drive;
 }
@@ -524,13 +605,16 @@ std::string ResolveInImage(ImageDrive& drive, const std::vector<std::string>& co
     if (RunTool(drive, {"mcopy", "-n", "-i", drive.Target(), ToolPath(imagePath), hostPath}, output, errors) != 0 ||
         !ReadHostFile(hostPath, bytes))
       return {};
+    const size_t read = bytes.size();
+    CheckEntryAgainstClusters(drive, imagePath, bytes);
+    if (bytes.size() != read && !WriteHostFile(hostPath, bytes)) return {};
     staged.original = bytes;
   }
   drive.staged[imagePath] = staged;
   return hostPath;
 }
 
-bool ImageDirectoryExists(const ImageDrive& drive, const std::vector<std::string>& components,
+bool ImageDirectoryExists(ImageDrive& drive, const std::vector<std::string>& components,
                           const NameRules& rules, std::vector<std::string>& actualNames) {
   const ImageEntry* node = Walk(drive, components, components.size(), rules, actualNames);
   return node != nullptr && node->directory;
@@ -540,7 +624,41 @@ bool ImageHoldsHostPath(const ImageDrive& drive, const std::string& hostPath) {
   return hostPath == drive.stagingDir || hostPath.rfind(drive.stagingDir + "/", 0) == 0;
 }
 
-std::string ImageWriteRefusal(const ImageDrive& drive) { return drive.readOnlyReason; }
+std::string ImageWriteRefusal(const ImageDrive& drive) {
+  // Kept as written at mount time and translated when it is said.
+  if (!drive.readOnlyReason.empty()) return Shown(drive.readOnlyReason.c_str());
+  // A save renames a new image over the old one: a process writing to the old one would go on
+  // writing to a file no longer there, or overwrite the edit with its own. Asked again at each
+  // save, so that the user can close it and answer again.
+  for (const ImageUser& user : OtherImageUsers(drive)) {
+    if (!user.writing) continue;
+    const std::string rest = Shown(kInUseRefusal);
+    return UserText(user, kMessageWidth, rest.size()) + rest;
+  }
+  return {};
+}
+
+std::string ImageInUseNote(const ImageDrive& drive) {
+  const std::vector<ImageUser> users = OtherImageUsers(drive);
+  if (users.empty()) return {};
+  const ImageUser* shown = &users.front();
+  for (const ImageUser& user : users)
+    if (user.writing && !shown->writing) shown = &user;
+  const std::string rest = std::string(Shown(kOpenedBy)) + (shown->writing ? Shown(kCloseBeforeSaving) : "");
+  const std::string mark = Shown(kObjectMark);
+  const std::string imageWord = Shown(kImageWord.c_str());
+  const std::string user = UserText(*shown, kNoteWidth - imageWord.size() - mark.size(), rest.size());
+  // The image's own name where it fits, else the word for it.
+  std::string image = Utf8ToSjis(fs::path(drive.file).filename().string());
+  if (image.empty() || image.size() + mark.size() + user.size() + rest.size() > kNoteWidth) image = imageWord;
+  return image + mark + user + rest;
+}
+
+std::vector<std::string> ImageDamageNotes(const ImageDrive& drive) {
+  std::vector<std::string> notes;
+  for (const auto& [imagePath, message] : drive.damage) notes.push_back(drive.file + ": " + message);
+  return notes;
+}
 
 std::string ImageDriveName(const ImageDrive& drive) {
   return drive.file + " (" + ImageFormatName(drive.layout.format) + ")";
@@ -561,7 +679,7 @@ void DiscardImageChanges(ImageDrive& drive) {
 int SaveImageDrive(ImageDrive& drive) {
   const std::vector<Change> changes = Changes(drive);
   if (changes.empty()) return 0;
-  if (!drive.readOnlyReason.empty()) {
+  if (!ImageWriteRefusal(drive).empty()) {
     DiscardImageChanges(drive);
     return EROFS;
   }
@@ -601,11 +719,18 @@ int SaveImageDrive(ImageDrive& drive) {
   return 0;
 }
 
-std::vector<std::vector<std::string>> FindFilesInImage(const ImageDrive& drive, const std::string& name,
+std::vector<std::vector<std::string>> FindFilesInImage(ImageDrive& drive, const std::string& name,
                                                        const NameRules& rules, size_t limit) {
   std::vector<std::vector<std::string>> found;
   std::vector<std::string> path;
-  auto walk = [&](auto& self, const ImageEntry& folder) -> void {
+  // Each folder is listed as the walk reaches it (one run of mdir each): the walk stays a few
+  // folders deep and stops after a few hundred, so that a loop of folders ends it and a hint
+  // never costs more than a moment.
+  constexpr size_t kMaxDepth = 4, kMaxFolders = 256;
+  size_t folders = 0;
+  auto walk = [&](auto& self, ImageEntry& folder) -> void {
+    if (++folders > kMaxFolders || path.size() > kMaxDepth) return;
+    if (!folder.listed && !ListFolder(drive, folder, JoinImagePath(path))) return;
     std::vector<std::string> names;
     for (const ImageEntry& child : folder.children)
       if (!child.directory) names.push_back(child.name);
@@ -614,7 +739,7 @@ std::vector<std::vector<std::string>> FindFilesInImage(const ImageDrive& drive, 
       found.push_back(path);
       found.back().push_back(match);
     }
-    for (const ImageEntry& child : folder.children) {
+    for (ImageEntry& child : folder.children) {
       if (!child.directory || found.size() >= limit) continue;
       path.push_back(child.name);
       self(self, child);

@@ -34,13 +34,21 @@ struct NameRules {
 std::string ResolveInImage(ImageDrive& drive, const std::vector<std::string>& components, bool forCreate,
                            const NameRules& rules, std::vector<std::string>* actualNames = nullptr);
 // Whether the components name a directory of the image; its names in actualNames.
-bool ImageDirectoryExists(const ImageDrive& drive, const std::vector<std::string>& components,
+bool ImageDirectoryExists(ImageDrive& drive, const std::vector<std::string>& components,
                           const NameRules& rules, std::vector<std::string>& actualNames);
 
 // Whether a host path lies on the drive (among its staged files).
 bool ImageHoldsHostPath(const ImageDrive& drive, const std::string& hostPath);
-// Empty when the image can be written; else why not (Shift-JIS, for a message line).
+// Empty when the image can be written; else why not (Shift-JIS, for a message line): a read-only
+// file, a write-protected disk, or another process that has the image open for writing (named,
+// looked for at each call).
 std::string ImageWriteRefusal(const ImageDrive& drive);
+// When other processes have the image open, the note that says so (Shift-JIS, one line of the
+// screen, naming one of them); else empty.
+std::string ImageInUseNote(const ImageDrive& drive);
+// What reading the image found damaged (folders mtools cannot read, directory entries larger than
+// their clusters), one line each, in English, starting with the image's name.
+std::vector<std::string> ImageDamageNotes(const ImageDrive& drive);
 
 // Puts every staged file that changed (or was made, or removed) into the image: a sibling copy of
 // the image gets the changes, is synced and renamed over the image, so the image file is always
@@ -57,7 +65,8 @@ std::string ImageFileOf(const ImageDrive& drive);
 
 // The files of the image whose name is the name (compared by the rule's match), each as its
 // components from the root, in the order of a walk through the folders; at most limit of them.
-std::vector<std::vector<std::string>> FindFilesInImage(const ImageDrive& drive, const std::string& name,
+// The walk lists the folders it passes (at most a few hundred, a few deep).
+std::vector<std::vector<std::string>> FindFilesInImage(ImageDrive& drive, const std::string& name,
                                                        const NameRules& rules, size_t limit);
 
 }  // namespace qxm

@@ -661,4 +661,19 @@ void DiscardImageDriveChanges() {
     if (drive.image) DiscardImageChanges(*drive.image);
 }
 
+std::string DiskImagesInUseNote() {
+  for (const auto& [letter, drive] : driveTable.drives)
+    if (drive.image)
+      if (std::string note = ImageInUseNote(*drive.image); !note.empty()) return note;
+  return {};
+}
+
+std::vector<std::string> DiskImageDamage() {
+  std::vector<std::string> notes;
+  for (const auto& [letter, drive] : driveTable.drives)
+    if (drive.image)
+      for (const std::string& note : ImageDamageNotes(*drive.image)) notes.push_back(note);
+  return notes;
+}
+
 }  // namespace qxm

@@ -82,5 +82,10 @@ std::string DiskWriteRefusal(const std::string& hostPath);
 [[nodiscard]] bool SaveImageDrives(std::string& message);
 // After a failed write-back: the image drives' files back as their images hold them.
 void DiscardImageDriveChanges();
+// The note for the first screen when another process has a mounted image open (Shift-JIS, one
+// line); empty when none has.
+std::string DiskImagesInUseNote();
+// What reading the mounted images found damaged, one English line each.
+std::vector<std::string> DiskImageDamage();
 
 }  // namespace qxm

@@ -129,7 +129,11 @@ const char* LoadDataFile() {
 }
 
 std::string LoadFailureNote(const char* failure) {
-  return failure == kDataFileUnreadable ? UnreadableDataFileNote() : std::string();
+  if (failure != kDataFileUnreadable) return {};
+  std::string note = UnreadableDataFileNote();
+  // A damaged file system in a disk image can hide the data file: where mtools failed.
+  for (const std::string& damage : DiskImageDamage()) note += damage + "\n";
+  return note;
 }
 
 void ReadStartupSettings() {
@@ -263,6 +267,8 @@ int RunEditor(const std::vector<std::string>& arguments) {
     }
     DrawMainFrame();
   }
+  // Another process that has an image open (an emulator) is named at once; nothing waits.
+  if (const std::string note = DiskImagesInUseNote(); !note.empty()) PutText(1, 25, note.c_str(), Ui.LiveColours[6], 0);
   for (const std::string& notice : startupNotices) ShowMessage(notice.c_str());
   startupNotices.clear();
 

@@ -109,6 +109,9 @@ struct FormatCase {
   const char* bakPath;                    // as the save makes it
   // The volume's bytes within the image (for reading it back).
   std::function<std::string(const std::string& image)> volume;
+  // What of the image the save must leave byte for byte as it was (a header, another
+  // partition, sectors no file system reads); none when empty.
+  std::function<std::string(const std::string& image)> kept = nullptr;
 };
 
 std::string Replace(std::string text, const std::string& from, const std::string& to) {
@@ -117,39 +120,143 @@ std::string Replace(std::string text, const std::string& from, const std::string
   return text;
 }
 
+const std::string kDecoy = "DECOY\r\n";
+constexpr std::uint32_t kCylinder = pc98::kCylinderBytes;
+
 // The second partition of a disk of 24 cylinders: a decoy data file in the first one shows that
 // #2 is the one written.
 std::string TwoPartitionDisk(const fs::path& work, const std::vector<File>& files) {
-  const std::string first = pc98::PartitionVolume(work, 8, {{"QX/QXMENU.DAT", "DECOY\r\n"}});
+  const std::string first = pc98::PartitionVolume(work, 8, {{"QX/QXMENU.DAT", kDecoy}});
   const std::string second = pc98::PartitionVolume(work, 8, files);
   return pc98::HardDisk(24, {{1, first, "MS-DOS 3.30"}, {12, second, "WORK"}});
 }
 
-std::string SecondPartition(const std::string& disk) {
-  return disk.substr(12 * pc98::kCylinderBytes, 8 * pc98::kCylinderBytes);
+std::string SecondPartition(const std::string& disk) { return disk.substr(12 * kCylinder, 8 * kCylinder); }
+
+// A disk of 256-byte sectors (32 a track, 8 heads: 64 KB a cylinder) whose FAT volumes have
+// 1024-byte sectors, as a PC-98 SASI disk is formatted. Its table's sixteen entries span the
+// second and third sectors; the third holds bytes another tool left there, so entries 9 to 16
+// point far past the end of the disk.
+const pc98::HardDiskGeometry kSasi{256, 32, 8};
+std::string SasiDisk(const fs::path& work, const std::vector<File>& files) {
+  const std::string first = pc98::PartitionVolume(work, 8, {{"QXMENU.DAT", kDecoy}}, kSasi, 1024);
+  const std::string second = pc98::PartitionVolume(work, 8, files, kSasi, 1024);
+  std::string disk = pc98::HardDisk(24, {{1, first, "MS-DOS"}, {12, second, "WORK"}}, kSasi);
+  disk.replace(512, 256, std::string(256, '\xE5'));
+  return disk;
+}
+
+// Three partitions of 4 cylinders (from cylinders 1, 5 and 9), the file cut inside the third:
+// the second is whole.
+std::string CutThreePartitionHdi(const fs::path& work, const std::vector<File>& files) {
+  const std::string decoy = pc98::PartitionVolume(work, 4, {{"QXMENU.DAT", kDecoy}});
+  const std::string second = pc98::PartitionVolume(work, 4, files);
+  const std::string hdi = pc98::Hdi(pc98::HardDisk(13, {{1, decoy, "A"}, {5, second, "B"}, {9, decoy, "C"}}));
+  return hdi.substr(0, 4096 + 10 * kCylinder + 1000);
+}
+
+// A D88 whose tracks 0, 3 and 153 hold an extra 128-byte sector numbered 9 beside sectors 1 to 8.
+const pc98::D88Layout kExtraSectors{1024, 8, 154, '\x20', {0, 3, 153}};
+// A 1.44 MB D88 whose type byte is 0x21, as an emulator's new-disk dialog writes it.
+const pc98::D88Layout k144D88{512, 18, 160, '\x21'};
+
+// The header of a D88 and every sector other than those the file system reads.
+std::string D88Kept(const std::string& image, const pc98::D88Layout& layout) {
+  std::string kept = image.substr(0, 0x2B0);
+  for (size_t t = 0; t < layout.tracks; ++t) {
+    size_t p = pc98::GetU32(image, 0x20 + 4 * t);
+    for (size_t k = 0, count = pc98::GetU16(image, p + 4); k < count; ++k) {
+      const size_t size = pc98::GetU16(image, p + 14);
+      if (size != layout.sectorSize) kept += image.substr(p, 16 + size);
+      p += 16 + size;
+    }
+  }
+  return kept;
+}
+
+std::string WithU32(std::string bytes, size_t at, std::uint32_t value) {
+  pc98::PutU32(bytes, at, value);
+  return bytes;
 }
 
 const FormatCase kFormats[] = {
     {"raw 2HD floppy, names stored in lower case", "game.hdm",
      [](const fs::path& work, const std::vector<File>& files) { return pc98::Floppy2hd(work, files); },
      {"--home={image}"}, {}, "qxmenu.dat", "QXMENU.BAK", [](const std::string& image) { return image; }},
+    {"raw 2HC floppy", "game.img",
+     [](const fs::path& work, const std::vector<File>& files) { return pc98::Floppy2hc(work, files); },
+     {"--home={image}"}, {}, "QXMENU.DAT", "QXMENU.BAK", [](const std::string& image) { return image; }},
     {"FDI", "game.fdi",
      [](const fs::path& work, const std::vector<File>& files) { return pc98::Fdi(pc98::Floppy2hd(work, files)); },
      {"--home={image}"}, {}, "QXMENU.DAT", "QXMENU.BAK", [](const std::string& image) { return image.substr(4096); }},
+    {"FDI whose size field counts its header", "game.fdi",
+     [](const fs::path& work, const std::vector<File>& files) {
+       return WithU32(pc98::Fdi(pc98::Floppy2hd(work, files)), 12, 4096 + 1261568);
+     },
+     {"--home={image}"}, {}, "QXMENU.DAT", "QXMENU.BAK", [](const std::string& image) { return image.substr(4096); }},
     {"D88 with 1024-byte sectors", "game.d88",
      [](const fs::path& work, const std::vector<File>& files) { return pc98::D88(pc98::Floppy2hd(work, files)); },
-     {"--home={image}"}, {}, "QXMENU.DAT", "QXMENU.BAK", [](const std::string& image) { return pc98::D88Sectors(image); }},
+     {"--home={image}"}, {}, "QXMENU.DAT", "QXMENU.BAK", [](const std::string& image) { return pc98::D88Sectors(image); },
+     [](const std::string& image) { return image.substr(0, 0x2B0); }},
+    {"D88 of a 1.44 MB disk, type byte 0x21", "game.d88",
+     [](const fs::path& work, const std::vector<File>& files) { return pc98::D88(pc98::Floppy144(work, files), false, k144D88); },
+     {"--home={image}"}, {}, "QXMENU.DAT", "QXMENU.BAK",
+     [](const std::string& image) { return pc98::D88SectorsOf(image, k144D88); },
+     [](const std::string& image) { return D88Kept(image, k144D88); }},
+    {"D88 with an extra sector in some tracks", "game.d88",
+     [](const fs::path& work, const std::vector<File>& files) {
+       return pc98::D88(pc98::Floppy2hd(work, files), false, kExtraSectors);
+     },
+     {"--home={image}"}, {}, "QXMENU.DAT", "QXMENU.BAK",
+     [](const std::string& image) { return pc98::D88SectorsOf(image, kExtraSectors); },
+     [](const std::string& image) { return D88Kept(image, kExtraSectors); }},
     {"HDI, second partition, program and data in folders", "work.hdi",
      [](const fs::path& work, const std::vector<File>& files) { return pc98::Hdi(TwoPartitionDisk(work, files)); },
      {"--home={home}", "--mount=C:{image}#2", "--program=C:\\QX\\QXMCUST.EXE"}, {}, "QX/QXMENU.DAT", "QX/QXMENU.BAK",
+     [](const std::string& image) { return SecondPartition(image.substr(4096)); },
+     [](const std::string& image) { return image.substr(0, 4096 + 12 * kCylinder); }},
+    {"HDI whose size field is 0, with no extension to say what it is", "work.dsk",
+     [](const fs::path& work, const std::vector<File>& files) { return WithU32(pc98::Hdi(TwoPartitionDisk(work, files)), 12, 0); },
+     {"--home={home}", "--mount=C:{image}#2", "--program=C:\\QX\\QXMCUST.EXE"}, {}, "QX/QXMENU.DAT", "QX/QXMENU.BAK",
      [](const std::string& image) { return SecondPartition(image.substr(4096)); }},
+    {"HDI of 256-byte sectors and 1024-byte FAT sectors, bytes after its table", "sasi.hdi",
+     [](const fs::path& work, const std::vector<File>& files) { return pc98::Hdi(SasiDisk(work, files), kSasi); },
+     {"--home={image}#2"}, {}, "QXMENU.DAT", "QXMENU.BAK",
+     [](const std::string& image) { return image.substr(4096 + 12 * kSasi.CylinderBytes(), 8 * kSasi.CylinderBytes()); },
+     [](const std::string& image) { return image.substr(0, 4096 + 12 * kSasi.CylinderBytes()); }},
+    {"HDI cut short inside its third partition, the second opened", "cut.hdi", CutThreePartitionHdi,
+     {"--home={image}#2"}, {}, "QXMENU.DAT", "QXMENU.BAK",
+     [](const std::string& image) { return image.substr(4096 + 5 * kCylinder, 4 * kCylinder); },
+     [](const std::string& image) { return image.substr(0, 4096 + 5 * kCylinder) + image.substr(4096 + 9 * kCylinder); }},
     {"NHD, the data file named by QXM_DAT with a DOS path", "disk.nhd",
      [](const fs::path& work, const std::vector<File>& files) {
        const std::string volume = pc98::PartitionVolume(work, 8, files);
        return pc98::Nhd(pc98::HardDisk(10, {{1, volume, "DOS"}}));
      },
      {"--mount=D:{image}", "--home={home}", "--program=D:\\QXMCUST.EXE"}, {"QXM_DAT=D:\\DATA\\MY.DAT"}, "DATA/MY.DAT",
-     "DATA/MY.BAK", [](const std::string& image) { return image.substr(512 + pc98::kCylinderBytes, 8 * pc98::kCylinderBytes); }},
+     "DATA/MY.BAK", [](const std::string& image) { return image.substr(512 + kCylinder, 8 * kCylinder); }},
+    {"NHD with 2048-byte FAT sectors", "big.nhd",
+     [](const fs::path& work, const std::vector<File>& files) {
+       return pc98::Nhd(pc98::HardDisk(10, {{1, pc98::PartitionVolume(work, 8, files, {}, 2048), "DOS"}}));
+     },
+     {"--home={image}"}, {}, "QXMENU.DAT", "QXMENU.BAK",
+     [](const std::string& image) { return image.substr(512 + kCylinder, 8 * kCylinder); }},
+    {"NHD whose first partition sleeps: the active second one by default", "sleep.nhd",
+     [](const fs::path& work, const std::vector<File>& files) {
+       const std::string decoy = pc98::PartitionVolume(work, 4, {{"QXMENU.DAT", kDecoy}});
+       return pc98::Nhd(pc98::HardDisk(9, {{1, decoy, "SLEEPS", false}, {5, pc98::PartitionVolume(work, 4, files), "ACTIVE"}}));
+     },
+     {"--home={image}"}, {}, "QXMENU.DAT", "QXMENU.BAK",
+     [](const std::string& image) { return image.substr(512 + 5 * kCylinder, 4 * kCylinder); },
+     [](const std::string& image) { return image.substr(0, 512 + 5 * kCylinder); }},
+    {"HDI whose sleeping first partition is named", "sleep.hdi",
+     [](const fs::path& work, const std::vector<File>& files) {
+       const std::string decoy = pc98::PartitionVolume(work, 4, {{"QXMENU.DAT", kDecoy}});
+       return pc98::Hdi(pc98::HardDisk(9, {{1, pc98::PartitionVolume(work, 4, files), "SLEEPS", false}, {5, decoy, "ACTIVE"}}));
+     },
+     {"--home={image}#1"}, {}, "QXMENU.DAT", "QXMENU.BAK",
+     [](const std::string& image) { return image.substr(4096 + kCylinder, 4 * kCylinder); },
+     [](const std::string& image) { return image.substr(0, 4096 + kCylinder) + image.substr(4096 + 5 * kCylinder); }},
 };
 
 std::vector<std::string> Expand(std::vector<std::string> texts, const fs::path& image, const fs::path& home) {
@@ -198,12 +305,10 @@ TEST_F(ImageDrives, EachFormatIsReadAndSavedInPlace) {
     const std::string listing = pc98::Listing(volume, 0, fs::path(c.bakPath).parent_path().string());
     EXPECT_NE(listing.find(bakName.substr(0, bakName.find('.'))), std::string::npos) << listing;
     EXPECT_EQ(listing.find(bakName + "\n"), std::string::npos) << listing;
-    // Everything else of the image stays as it was: the D88's header, the other partition.
-    if (std::string(c.fileName) == "game.d88") {
-      EXPECT_EQ(after.substr(0, 0x2B0), built.substr(0, 0x2B0));
-    }
-    if (std::string(c.fileName) == "work.hdi") {
-      EXPECT_EQ(after.substr(0, 4096 + 12 * pc98::kCylinderBytes), built.substr(0, 4096 + 12 * pc98::kCylinderBytes));
+    // Everything else of the image stays as it was: a D88's header and other sectors, the other
+    // partitions; a file cut short keeps its length (above).
+    if (c.kept) {
+      EXPECT_TRUE(c.kept(after) == c.kept(built)) << "changed outside the volume";
     }
     EXPECT_EQ(fs::status(image).permissions() & fs::perms::all, fs::perms(0640));
     EXPECT_TRUE(Strays(image).empty());
@@ -375,7 +480,7 @@ TEST_F(ImageDrives, ReadOnlyImagesOpenAndRefuseTheSave) {
 }
 
 // Each image the program cannot use is named with what is wrong with it, before anything is
-// shown (exit code 2), and never written.
+// shown (exit code 2), by the editor and by --check alike, and never written.
 TEST_F(ImageDrives, BadImagesAreRefusedBeforeAnythingIsShown) {
   const fs::path work = tmp / "build";
   fs::create_directories(work);
@@ -388,7 +493,11 @@ TEST_F(ImageDrives, BadImagesAreRefusedBeforeAnythingIsShown) {
   };
   // The first partition without a file system: only #2 can be used.
   std::string blankFirst = hdi;
-  blankFirst.replace(4096 + pc98::kCylinderBytes, 512, std::string(512, '\0'));
+  blankFirst.replace(4096 + kCylinder, 512, std::string(512, '\0'));
+  // Sector 8 of track 5 renumbered 10: the FAT reads sectors 1 to 8 of every track.
+  std::string noSector = pc98::D88(floppy);
+  noSector[pc98::GetU32(noSector, 0x20 + 4 * 5) + 1 * (16 + 1024) + 2] = 10;  // stored second
+  constexpr size_t kEntry = 4096 + 512;  // the partition table's first entry in the HDI
   const struct {
     const char* name;
     const char* fileName;
@@ -396,10 +505,14 @@ TEST_F(ImageDrives, BadImagesAreRefusedBeforeAnythingIsShown) {
     const char* suffix;  // after the file's name in the option
     std::vector<const char*> said;
   } cases[] = {
-      {"a truncated HDI", "cut.hdi", hdi.substr(0, hdi.size() / 2), "", {"truncated"}},
-      {"an HDI whose sizes disagree", "sizes.hdi", patched(hdi, 12, 12345, true), "", {"data size (12345 bytes)"}},
-      {"a partition entry pointing past the end", "past.hdi", patched(hdi, 4096 + 512 + 32 + 10, 4000, false), "",
-       {"partition 2 starts past the end"}},
+      {"an HDI cut short inside the partition named", "cut.hdi", hdi.substr(0, 4096 + 14 * kCylinder), "#2",
+       {"partition #2's FAT file system ends at byte", "truncated"}},
+      {"a partition entry pointing past the end, named", "past.hdi", patched(hdi, kEntry + 32 + 10, 4000, false), "#2",
+       {"partition #2 cannot be used: it starts past the end of the disk", "#1  MS-DOS 3.30  FAT, 1024 KB, active"}},
+      {"a FAT volume larger than its partition's entry", "over.hdi", patched(hdi, kEntry + 14, 4, false), "",
+       {"partition #1's FAT file system is 1048576 bytes long", "its partition entry holds only 524288 bytes"}},
+      {"a D88 track without a sector its FAT reads", "gap.d88", noSector, "",
+       {"track 5 of the D88 holds no sector 8 of 1024 bytes"}},
       {"a FAT boot sector with nonsense fields", "nonsense.hdm", patched(floppy, 0x0B, 1000, false), "",
        {"sector size (1000)"}},
       {"a D88 whose track table points outside the file", "table.d88", patched(pc98::D88(floppy), 0x20 + 4 * 5, 0x7FFFFFF0, true),
@@ -421,6 +534,7 @@ TEST_F(ImageDrives, BadImagesAreRefusedBeforeAnythingIsShown) {
     } runs[] = {
         {{"--home=" + argument}, "--home: " + image.string() + ": "},
         {{"--home=" + (tmp / "home").string(), "--mount=C:" + argument}, "--mount=C: " + image.string() + ": "},
+        {{"--check", "--home=" + argument}, "--home: " + image.string() + ": "},
     };
     for (const auto& r : runs) {
       std::vector<std::string> arguments = r.arguments;
@@ -457,6 +571,125 @@ TEST_F(ImageDrives, CheckReportsFilesInsideTheImage) {
   EXPECT_NE(run.out.find(qxm::SjisToUtf8(finding)), std::string::npos) << run.out;
   EXPECT_EQ(pc98::ReadFile(image), floppy);
   EXPECT_TRUE(Strays(image).empty());
+}
+
+// An emulator that has the image open: the first screen says so and the editor goes on; a save
+// while it may write is refused with its name, the edits kept; one that only reads is no matter.
+TEST_F(ImageDrives, AnImageAnotherProcessHasOpen) {
+  const fs::path work = tmp / "build";
+  fs::create_directories(work);
+  const std::string floppy = pc98::Floppy2hd(work, {{"QXMENU.DAT", kOldData}});
+  ASSERT_FALSE(floppy.empty());
+  const fs::path image = tmp / "disks" / "game.hdm";
+  fs::create_directories(image.parent_path());
+  const struct {
+    const char* name;
+    int flags;
+    bool refused;
+  } cases[] = {
+      {"open for writing", O_RDWR, true},
+      {"open only for reading", O_RDONLY, false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    pc98::WriteFile(image, floppy);
+    pc98::Holder holder(image, c.flags);
+    ASSERT_GT(holder.pid(), 0);
+    const std::string user = "np21w(pid " + std::to_string(holder.pid()) + ")";
+    fs::remove_all(tmp / "snaps");
+    const RunResult run = RunProgram(tmp, {"--home=" + image.string(), "--snap-dir=" + (tmp / "snaps").string(),
+                                           c.refused ? "--keys-text=SNAP first B ESC Y SNAP refused SPACE SNAP back ESC N"
+                                                     : "--keys-text=SNAP first B ESC Y"});
+    EXPECT_EQ(run.exitCode, 0) << run.err;
+    const std::string first = pc98::ReadFile(tmp / "snaps" / "first.txt");
+    std::string note = "game.hdm を " + user + " が開いています";
+    if (c.refused) note += "。保存の前に閉じて下さい";
+    EXPECT_NE(first.find(qxm::SjisToUtf8(note)), std::string::npos) << first;
+    std::string data;
+    if (c.refused) {
+      const std::string refused = pc98::ReadFile(tmp / "snaps" / "refused.txt");
+      EXPECT_NE(refused.find(user + qxm::SjisToUtf8("が使用中！閉じて再度保存を")), std::string::npos) << refused;
+      EXPECT_NE(pc98::ReadFile(tmp / "snaps" / "back.txt").find("BackUp:ON"), std::string::npos);
+      EXPECT_TRUE(pc98::ReadFile(image) == floppy) << "the image changed";
+    } else {
+      EXPECT_TRUE(pc98::ReadFromImage(image, 0, "QXMENU.DAT", data));
+      EXPECT_EQ(data, kNewData);
+    }
+    EXPECT_TRUE(Strays(image).empty());
+  }
+}
+
+// The directory entry named name (11 bytes, "QX         ") in a volume's bytes; npos when none.
+size_t EntryOf(const std::string& volume, const std::string& name, size_t from = 0) { return volume.find(name, from); }
+
+// A loop of folders elsewhere in the image is no matter: only the folders on a path are read. A
+// folder mtools cannot read, on the data file's path, is named as damaged.
+TEST_F(ImageDrives, DamagedFoldersElsewhereAndOnThePath) {
+  const fs::path work = tmp / "build";
+  fs::create_directories(work);
+  std::string floppy = pc98::Floppy2hd(work, {{"QX/QXMENU.DAT", kOldData}, {"LOOP/X.TXT", "x\r\n"}, {"LOOP/SUB/X.TXT", "x\r\n"}});
+  ASSERT_FALSE(floppy.empty());
+  // LOOP\SUB made to start at LOOP's own cluster: LOOP\SUB\SUB\... for ever.
+  const size_t loop = EntryOf(floppy, "LOOP       "), sub = EntryOf(floppy, "SUB        ");
+  ASSERT_NE(loop, std::string::npos);
+  ASSERT_NE(sub, std::string::npos);
+  pc98::PutU16(floppy, sub + 26, pc98::GetU16(floppy, loop + 26));
+  std::string damaged = floppy;  // QX starts at a cluster past the end of the FAT
+  pc98::PutU16(damaged, EntryOf(damaged, "QX         ") + 26, 3000);
+  const fs::path image = tmp / "disks" / "game.hdm";
+  fs::create_directories(image.parent_path());
+
+  pc98::WriteFile(image, floppy);
+  RunResult run = RunProgram(tmp, {"--home=" + image.string(), "--program=A:\\QX\\QXMCUST.EXE", "--keys-text=B ESC Y"});
+  EXPECT_EQ(run.exitCode, 0) << run.err;
+  std::string data;
+  EXPECT_TRUE(pc98::ReadFromImage(image, 0, "QX/QXMENU.DAT", data));
+  EXPECT_EQ(data, kNewData);
+  // Looking for the data file elsewhere walks into the loop, and comes out of it.
+  run = RunProgram(tmp, {"--home=" + image.string(), "--keys-text=Q"});
+  EXPECT_EQ(run.exitCode, 255);
+  EXPECT_NE(run.out.find("a data file stands at A:\\QX\\QXMENU.DAT"), std::string::npos) << run.out;
+
+  pc98::WriteFile(image, damaged);
+  const std::string said = image.string() + ": the image's file system is damaged: mtools cannot read the folder \\QX";
+  run = RunProgram(tmp, {"--home=" + image.string(), "--program=A:\\QX\\QXMCUST.EXE", "--keys-text=B ESC Y"});
+  EXPECT_EQ(run.exitCode, 255);
+  EXPECT_NE(run.out.find("can not read data file!"), std::string::npos) << run.out;
+  EXPECT_NE(run.out.find(said), std::string::npos) << run.out;
+  run = RunProgram(tmp, {"--check", "--home=" + image.string(), "--program=A:\\QX\\QXMCUST.EXE"});
+  EXPECT_EQ(run.exitCode, 255);
+  EXPECT_NE(run.out.find(said), std::string::npos) << run.out;
+  EXPECT_TRUE(pc98::ReadFile(image) == damaged) << "the image changed";
+}
+
+// A directory entry that says more than its clusters hold: the text is what the clusters hold
+// before their unused end (no NULs reach the text or the save), and --check says the entry is
+// damaged.
+TEST_F(ImageDrives, AnEntryLargerThanItsClusters) {
+  const fs::path work = tmp / "build";
+  fs::create_directories(work);
+  std::string floppy = pc98::Floppy2hd(work, {{"QXMENU.DAT", kOldData}});
+  ASSERT_FALSE(floppy.empty());
+  const size_t entry = EntryOf(floppy, "QXMENU  DAT");
+  ASSERT_NE(entry, std::string::npos);
+  pc98::PutU32(floppy, entry + 28, 40000);
+  const fs::path image = tmp / "disks" / "game.hdm";
+  fs::create_directories(image.parent_path());
+  pc98::WriteFile(image, floppy);
+
+  RunResult run = RunProgram(tmp, {"--check", "--home=" + image.string()});
+  EXPECT_EQ(run.exitCode, 1);
+  const std::string said = image.string() + ": the directory entry of \\QXMENU.DAT is damaged: it says 40000 bytes, but "
+                           "its clusters hold only 1024; the editor reads the " + std::to_string(kOldData.size()) +
+                           " bytes before their unused end\n";
+  EXPECT_NE(run.out.find(said), std::string::npos) << run.out;
+  EXPECT_EQ(run.out.find("NUL"), std::string::npos) << run.out;
+  run = RunProgram(tmp, {"--home=" + image.string(), "--keys-text=B ESC Y"});
+  EXPECT_EQ(run.exitCode, 0) << run.err;
+  std::string data;
+  EXPECT_TRUE(pc98::ReadFromImage(image, 0, "QXMENU.DAT", data));
+  EXPECT_EQ(data, kNewData);
+  EXPECT_TRUE(pc98::FsckClean(image, 0, floppy.size()));
 }
 
 // A data file that is not beside the program but in a folder of the image: the start-up names

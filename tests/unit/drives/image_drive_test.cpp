@@ -94,5 +94,34 @@ TEST_F(ImageDriveTest, ASaveWithoutChangesLeavesTheImageFileAlone) {
   EXPECT_EQ(inode(), before);
 }
 
+// Another process that has the image open is looked for at each save: while one may write to it,
+// the image refuses (naming it) and stays as it was; one that only reads is no matter; once the
+// writer is closed, the same edit saves.
+TEST_F(ImageDriveTest, AProcessWritingToTheImageIsLookedForAtEachSave) {
+  const std::string data = ResolveDosPath("A:\\QX\\QXMENU.DAT", false);
+  ASSERT_FALSE(data.empty());
+  const std::string before = pc98::ReadFile(image);
+  pc98::Holder reader(image, O_RDONLY);
+  ASSERT_GT(reader.pid(), 0);
+  EXPECT_EQ(DiskWriteRefusal(data), "");
+  pc98::Holder writer(image, O_WRONLY);
+  ASSERT_GT(writer.pid(), 0);
+  const std::string refusal = DiskWriteRefusal(data);
+  EXPECT_EQ(refusal.find("np21w(pid " + std::to_string(writer.pid()) + ")"), 0u) << refusal;
+  pc98::WriteFile(data, "NEW\r\n");
+  std::string message;
+  EXPECT_FALSE(SaveImageDrives(message));
+  EXPECT_EQ(message, refusal);
+  EXPECT_TRUE(pc98::ReadFile(image) == before);
+
+  writer.Stop();
+  EXPECT_EQ(DiskWriteRefusal(data), "");
+  pc98::WriteFile(data, "NEW\r\n");
+  EXPECT_TRUE(SaveImageDrives(message)) << message;
+  std::string saved;
+  EXPECT_TRUE(pc98::ReadFromImage(image, 0, "QX/QXMENU.DAT", saved));
+  EXPECT_EQ(saved, "NEW\r\n");
+}
+
 }  // namespace
 }  // namespace qxm
