@@ -3,6 +3,7 @@
 #include <unistd.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <memory>
@@ -10,6 +11,7 @@
 
 #include "machine/backend.h"
 #include "host/backends.h"
+#include "host/install_paths.h"
 #include "machine/services.h"
 #include "check/data_check.h"
 #include "shell/data_paths.h"
@@ -34,6 +36,36 @@ int UsageError(const std::string& message) {
 int HostError(const std::string& message) {
   std::fprintf(stderr, "qxmcust: %s\n", message.c_str());
   return kUsageExit;
+}
+
+// --demo: a fresh copy of the installed demo disk in a new temporary folder, writable by the
+// user, so that every screen can be tried and saved; the installed disk is only read. The folder
+// is left for the user to look at (its place is said). Empty with the message in error when it
+// cannot be made.
+std::string CopyDemoDisk(std::string& error) {
+  const fs::path demo = DemoDiskFolder();
+  if (demo.empty()) {
+    error = "--demo: the demo disk is missing (it is installed in ../share/qxmcust/demo from the program's "
+            "directory); reinstall qxmcust";
+    return {};
+  }
+  const char* tmp = std::getenv("TMPDIR");
+  std::string pattern = std::string(tmp && *tmp ? tmp : "/tmp") + "/qxmcust-demo-XXXXXX";
+  if (!mkdtemp(pattern.data())) {
+    error = "--demo: cannot make a folder like " + pattern + " for the copy of the demo disk";
+    return {};
+  }
+  std::error_code copied;
+  fs::copy(demo, pattern, fs::copy_options::recursive, copied);
+  for (auto it = fs::recursive_directory_iterator(pattern, copied); !copied && it != fs::recursive_directory_iterator();
+       it.increment(copied))
+    fs::permissions(it->path(), fs::perms::owner_read | fs::perms::owner_write |
+                    (it->is_directory() ? fs::perms::owner_exec : fs::perms::none), fs::perm_options::add, copied);
+  if (copied) {
+    error = "--demo: cannot copy the demo disk " + demo.string() + " to " + pattern + ": " + copied.message();
+    return {};
+  }
+  return pattern;
 }
 
 // Whether a program argument names something on the host (a folder, a file, or FILE#N of an
@@ -139,7 +171,7 @@ std::unique_ptr<Backend> CreateBackend(const HostOptions& options, std::string& 
       return CreateTtyBackend(error);
     case BackendChoice::Sdl: {
       SdlOptions sdl;
-      sdl.scale = options.scale;
+      sdl.scale = options.scaleGiven ? options.scale : 0;
       sdl.fullscreen = options.fullscreen;
       sdl.smoothScaling = options.smoothScaling;
       return CreateSdlBackend(sdl, error);
@@ -218,6 +250,11 @@ int QxmMain(int argc, char** argv) {
     return 0;
   }
   if (!options.clock.empty() && !FreezeClock(options.clock)) return UsageError("--clock: " + options.clock + " is not a time");
+  if (options.demo) {
+    options.home = CopyDemoDisk(error);
+    if (options.home.empty()) return HostError(error);
+    std::fprintf(stderr, "qxmcust: the demo disk is a fresh copy in %s\n", options.home.c_str());
+  }
 
   // An argument that names a folder or file on the host is a disk for --check; the editor opens
   // one disk, given with --home. Of the program's options only /D changes what --check reads, so

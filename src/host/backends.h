@@ -8,7 +8,9 @@
 namespace qxm {
 
 struct SdlOptions {
-  int scale = 2;
+  // The window's size as a multiple of 640 x 400; 0: the largest, up to 2, that fits the
+  // screen's usable area.
+  int scale = 0;
   bool fullscreen = false;
   // A window larger than a whole multiple of 640 x 400: false shows the largest whole multiple
   // that fits, with borders, so every logical pixel is the same number of host pixels; true

@@ -65,14 +65,35 @@ bool WriteFile(const std::string& path, const std::string& content) {
 }
 
 // libpng reports its errors by longjmp, so nothing here may live across the setjmp.
-bool EncodePng(png_structp png, png_infop info, FILE* file, png_bytep* rows) {
+bool EncodePng(png_structp png, png_infop info, FILE* file, png_bytep* rows, int width, int height, int colourType) {
   if (setjmp(png_jmpbuf(png))) return false;
   png_init_io(png, file);
-  png_set_IHDR(png, info, kFrameWidth, kFrameHeight, 8, PNG_COLOR_TYPE_RGB, PNG_INTERLACE_NONE,
+  png_set_IHDR(png, info, width, height, 8, colourType, PNG_INTERLACE_NONE,
                PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
   png_write_info(png, info);
   png_write_image(png, rows);
   png_write_end(png, nullptr);
+  return true;
+}
+
+// Writes rows of 8-bit samples (3 a pixel for RGB, 4 for RGBA) as a PNG file; a file that could not
+// be written whole is removed.
+bool WritePng(const std::string& path, std::vector<png_byte>& samples, int width, int height, int colourType) {
+  const size_t rowBytes = samples.size() / static_cast<size_t>(height);
+  std::vector<png_bytep> rowPointers(static_cast<size_t>(height));
+  for (int y = 0; y < height; ++y) rowPointers[y] = &samples[static_cast<size_t>(y) * rowBytes];
+
+  FILE* file = std::fopen(path.c_str(), "wb");
+  if (!file) return false;
+  png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+  png_infop info = png ? png_create_info_struct(png) : nullptr;
+  const bool encoded = png && info && EncodePng(png, info, file, rowPointers.data(), width, height, colourType);
+  png_destroy_write_struct(png ? &png : nullptr, info ? &info : nullptr);
+  const bool closed = std::fclose(file) == 0;
+  if (!(encoded && closed)) {
+    std::remove(path.c_str());  // no half-written picture is left behind
+    return false;
+  }
   return true;
 }
 
@@ -112,21 +133,19 @@ bool WriteFramePng(const std::string& path, const FramePixel* frame) {
     rows[i * 3 + 1] = static_cast<png_byte>(frame[i] >> 8);
     rows[i * 3 + 2] = static_cast<png_byte>(frame[i]);
   }
-  std::vector<png_bytep> rowPointers(kFrameHeight);
-  for (int y = 0; y < kFrameHeight; ++y) rowPointers[y] = &rows[static_cast<size_t>(y) * kFrameWidth * 3];
+  return WritePng(path, rows, kFrameWidth, kFrameHeight, PNG_COLOR_TYPE_RGB);
+}
 
-  FILE* file = std::fopen(path.c_str(), "wb");
-  if (!file) return false;
-  png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
-  png_infop info = png ? png_create_info_struct(png) : nullptr;
-  const bool encoded = png && info && EncodePng(png, info, file, rowPointers.data());
-  png_destroy_write_struct(png ? &png : nullptr, info ? &info : nullptr);
-  const bool closed = std::fclose(file) == 0;
-  if (!(encoded && closed)) {
-    std::remove(path.c_str());  // no half-written picture is left behind
-    return false;
+bool WriteArgbPng(const std::string& path, const uint32_t* pixels, int width, int height) {
+  const size_t count = static_cast<size_t>(width) * static_cast<size_t>(height);
+  std::vector<png_byte> rows(count * 4);
+  for (size_t i = 0; i < count; ++i) {
+    rows[i * 4] = static_cast<png_byte>(pixels[i] >> 16);
+    rows[i * 4 + 1] = static_cast<png_byte>(pixels[i] >> 8);
+    rows[i * 4 + 2] = static_cast<png_byte>(pixels[i]);
+    rows[i * 4 + 3] = static_cast<png_byte>(pixels[i] >> 24);
   }
-  return true;
+  return WritePng(path, rows, width, height, PNG_COLOR_TYPE_RGB_ALPHA);
 }
 
 bool WriteSnapshot(const std::string& dir, const std::string& name) {

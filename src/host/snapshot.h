@@ -1,5 +1,6 @@
 // Dumps of the screen as the user sees it: the text and attribute dumps of a SNAP, PNG frames.
-// Used by the headless backend (SNAP, final.*), the SDL backend's screenshot key and the tests.
+// Used by the headless backend (SNAP, final.*), the SDL backend's screenshot key, the tests and
+// the icon generator.
 #pragma once
 #include <string>
 
@@ -16,5 +17,7 @@ std::string TextDump(const ScreenModel& model);
 std::string AttrDump(const ScreenModel& model);
 // Writes a frame (kFramePixels pixels) as an 8-bit RGB PNG; false when the file cannot be written.
 [[nodiscard]] bool WriteFramePng(const std::string& path, const FramePixel* frame);
+// Writes width x height pixels of 0xAARRGGBB as an 8-bit RGBA PNG (the icon files).
+[[nodiscard]] bool WriteArgbPng(const std::string& path, const uint32_t* pixels, int width, int height);
 
 }  // namespace qxm

@@ -20,6 +20,11 @@ class Backend {
   virtual void TextInput(bool on, int col, int row) {}
   // The editor's mouse is active for the run (the host pointer is hidden over the window).
   virtual void MouseActive(bool on) {}
+  // What is edited, as the window's title (UTF-8).
+  virtual void SetTitle(const std::string& title) {}
+  // The program ends on a fatal condition whose message (UTF-8) went to standard output: a
+  // window, whose user never sees that, shows it and returns once it has been read.
+  virtual void FatalMessage(const std::string& message) {}
 };
 
 // The backend in use; a null backend (no input ever, nothing shown) until one is installed.

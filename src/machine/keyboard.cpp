@@ -234,6 +234,13 @@ void SetTextInputArea(bool on, int col, int row) { ActiveBackend().TextInput(on,
 
 void WaitForInput() { ActiveBackend().InputDemand(); }
 
+namespace {
+KeyCode windowCloseKey = 0;
+}  // namespace
+
+void SetWindowCloseKey(KeyCode key) { windowCloseKey = key; }
+KeyCode WindowCloseKey() { return windowCloseKey; }
+
 void SetBeepTone() { keyboard.toneHz = kSetBeepToneHz; }
 
 void PostKey(KeyCode key) {

@@ -46,6 +46,11 @@ void SetBeepTone();
 // The host's text input (its input method) for a line-editor field: on, with its candidate
 // window at the text cursor's cell (col, row); or off when the field ends.
 void SetTextInputArea(bool on, int col, int row);
+// What a close of the host's window stands for while the program waits for a key: the key set
+// here (the main screen sets ESC, which opens the rewrite prompt), or 0 (anywhere else: the host
+// asks its user before it ends the program without saving).
+void SetWindowCloseKey(KeyCode key);
+KeyCode WindowCloseKey();
 // Gives the host its turn while a screen waits on something other than a key (a mouse button
 // to come up): the window waits for its next event, a key script applies its next token.
 void WaitForInput();

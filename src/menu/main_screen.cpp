@@ -317,7 +317,10 @@ int RunMainScreen() {
   KeyCode key = 0;
   Command command = kNoCommand;
   for (;;) {
+    // Closing the window here is leaving the main screen with ESC; inside a command it is not.
+    SetWindowCloseKey(keys::kEsc);
     key = PollKey();
+    SetWindowCloseKey(0);
     const int m = PollMouse(1);
     const int shift = ShiftState();
     DrawCommandBar(m == -1 || (shift & kShiftFlag) ? 1 : 0);

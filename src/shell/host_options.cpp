@@ -79,8 +79,16 @@ bool ParseHostOptions(int argc, char** argv, HostOptions& options,
       }
       options.language = value;
     } else if (name == "--home") {
-      if (!needValue("DIR")) return false;
+      // An empty value is the current directory, as no --home is: a desktop entry's
+      // --home=%f is empty when it is started from the menu.
+      if (!hasValue) {
+        error = "--home needs DIR (--home=DIR)";
+        return false;
+      }
       options.home = value;
+    } else if (name == "--demo") {
+      if (!noValue()) return false;
+      options.demo = true;
     } else if (name == "--mount") {
       if (!needValue("X:DIR")) return false;
       if (value.size() < 3 || !IsDriveLetter(value[0]) || value[1] != ':') {
@@ -121,6 +129,7 @@ bool ParseHostOptions(int argc, char** argv, HostOptions& options,
         return false;
       }
       options.scale = std::atoi(value.c_str());
+      options.scaleGiven = true;
     } else if (name == "--scale-mode") {
       if (!needValue("MODE")) return false;
       if (value != "integer" && value != "smooth") {
@@ -163,6 +172,10 @@ bool ParseHostOptions(int argc, char** argv, HostOptions& options,
     return false;
   }
   options.keysGiven = keysFileGiven || keysTextGiven;
+  if (options.demo && !options.home.empty()) {
+    error = "--demo opens the demo disk as drive A:, which --home also names: give one of them";
+    return false;
+  }
   if (options.keysGiven && options.backend != BackendChoice::Automatic &&
       options.backend != BackendChoice::Headless) {
     error = "a key script (--keys, --keys-text) is played by --backend=headless only";
@@ -178,6 +191,7 @@ std::string UsageText() {
       "Host options:\n"
       "  --home=DIR            mount DIR as drive A: with the program at A:\\QXMCUST.EXE\n"
       "                        (default: the current directory)\n"
+      "  --demo                edit a fresh copy of the installed demo disk (drive A:)\n"
       "  --mount=X:DIR         mount DIR as drive X: (repeatable)\n"
       "                        DIR may also be a disk image (HDI, NHD, FDI, D88, raw\n"
       "                        floppy), FILE#N for the N-th partition of a hard disk\n"
@@ -188,7 +202,8 @@ std::string UsageText() {
       "                        a window (default with a display), the terminal (default\n"
       "                        without one), or no screen, keys from a script (default\n"
       "                        when a script is given)\n"
-      "  --scale=N             window size: N times 640 x 400 (default 2)\n"
+      "  --scale=N             window size: N times 640 x 400 (default: 2, or 1 when\n"
+      "                        that does not fit the screen)\n"
       "  --fullscreen          start in full screen (F11 switches)\n"
       "  --scale-mode=integer|smooth\n"
       "                        a resized or full-screen window: the largest whole\n"

@@ -11,10 +11,13 @@ enum class BackendChoice { Automatic, Sdl, Headless, Tty };
 
 struct HostOptions {
   std::string home;                               // --home: host directory mounted as A:
+                                                  // (empty: the current directory)
+  bool demo = false;                              // --demo: a fresh copy of the demo disk as A:
   std::vector<std::pair<char, std::string>> mounts;  // --mount=X:DIR, in the order given
   std::string program;                            // --program: DOS path of the program file
   BackendChoice backend = BackendChoice::Automatic;
   int scale = 2;
+  bool scaleGiven = false;                        // --scale given; else the largest that fits
   bool fullscreen = false;
   bool smoothScaling = false;                     // --scale-mode=smooth
   std::string keysFile;                           // --keys

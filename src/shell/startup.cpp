@@ -22,6 +22,7 @@
 #include "shell/rewrite_prompt.h"
 #include "shell/shell_state.h"
 #include "shell/utf8_data.h"
+#include "shell/window_title.h"
 #include "store/definition_file.h"
 #include "store/file_ops.h"
 #include "store/help_file.h"
@@ -53,8 +54,10 @@ int Fatal(const char* message) {
   text.push_back('\n');
   text.push_back('\0');
   DosPrint(text.data());
-  std::fputs(LoadFailureNote(message).c_str(), stdout);
+  const std::string note = LoadFailureNote(message);
+  std::fputs(note.c_str(), stdout);
   std::fflush(stdout);
+  ActiveBackend().FatalMessage(FatalWindowNote(message, note));
   return 255;
 }
 
@@ -233,7 +236,9 @@ int RunEditor(const std::vector<std::string>& arguments) {
   MainScreen.item = ShellState.directItem;
   if (ShellState.directStart) Ui.pointerStarted = 1;
 
-  if (const char* failure = LoadDataFile()) return Fatal(failure);
+  const char* failure = LoadDataFile();
+  ActiveBackend().SetTitle(WindowTitle());
+  if (failure) return Fatal(failure);
   const Utf8DataFile utf8Data = ConvertUtf8DataFile();
   ReadStartupSettings();
 

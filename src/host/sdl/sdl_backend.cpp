@@ -3,10 +3,13 @@
 // it only through the key buffer and the mouse.
 #define SDL_MAIN_HANDLED
 #include <SDL.h>
+#include <SDL_syswm.h>
+#include <X11/Xlib.h>
 #include <fcntl.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <clocale>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -18,6 +21,7 @@
 
 #include "host/backends.h"
 #include "host/compositor.h"
+#include "host/icon.h"
 #include "host/keymap.h"
 #include "host/pointer_feed.h"
 #include "host/sdl/sdl_keys.h"
@@ -34,8 +38,6 @@ namespace {
 constexpr int kAudioRate = 44100;
 constexpr int16_t kBeepAmplitude = 4000;
 constexpr int64_t kAudioTailMs = 100;
-// A second close of the window within this time ends the program without saving.
-constexpr int64_t kCloseConfirmMs = 3000;
 
 // Wall-clock time, so that the wake-ups for the clock fall on its seconds. (<chrono> cannot be
 // compiled with the program's Shift-JIS execution character set.)
@@ -110,6 +112,42 @@ struct HeldKey {
   KeyCode key = 0;
 };
 
+// The largest whole scale up to 2 at which the window, with room for a title bar, fits the area.
+int FittingScale(const SDL_Rect& usable) {
+  constexpr int kTitleBarAllowance = 32;
+  for (int scale = 2; scale > 1; --scale)
+    if (kFrameWidth * scale <= usable.w && kFrameHeight * scale + kTitleBarAllowance <= usable.h) return scale;
+  return 1;
+}
+
+// The program's icon (its title letters over a menu) as the window's icon, for the task bar and
+// the window list.
+void SetIcon(SDL_Window* window) {
+  constexpr int kIconSize = 64;
+  std::vector<uint32_t> pixels = DrawIcon(kIconSize);
+  if (pixels.empty()) return;
+  SDL_Surface* icon = SDL_CreateRGBSurfaceWithFormatFrom(pixels.data(), kIconSize, kIconSize, 32, kIconSize * 4,
+                                                         SDL_PIXELFORMAT_ARGB8888);
+  if (!icon) return;
+  SDL_SetWindowIcon(window, icon);
+  SDL_FreeSurface(icon);
+}
+
+// Whether a window manager runs on the X display: one that follows the EWMH sets this on the
+// root window.
+bool XWindowManagerRuns(Display* display) {
+  const Atom check = XInternAtom(display, "_NET_SUPPORTING_WM_CHECK", True);
+  if (check == None) return false;
+  Atom type = None;
+  int format = 0;
+  unsigned long items = 0, after = 0;
+  unsigned char* data = nullptr;
+  const int status = XGetWindowProperty(display, DefaultRootWindow(display), check, 0, 1, False, AnyPropertyType,
+                                        &type, &format, &items, &after, &data);
+  if (data) XFree(data);
+  return status == Success && type != None && items > 0;
+}
+
 class SdlBackend final : public Backend {
  public:
   SdlBackend() = default;
@@ -141,12 +179,19 @@ class SdlBackend final : public Backend {
               SDL_GetCurrentVideoDriver() + "\" driver); use --backend=headless with a key script";
       return false;
     }
-    const int scale = std::max(1, options.scale);
+    // The usable area is the screen without its panels: a window centred in it is never cut off.
+    SDL_Rect usable{0, 0, kFrameWidth * 2, kFrameHeight * 2};
+    if (SDL_GetDisplayUsableBounds(0, &usable) != 0) SDL_GetDisplayBounds(0, &usable);
+    const int scale = options.scale > 0 ? options.scale : FittingScale(usable);
+    const int width = kFrameWidth * scale, height = kFrameHeight * scale;
+    const int x = width <= usable.w ? usable.x + (usable.w - width) / 2 : SDL_WINDOWPOS_CENTERED;
+    const int y = height <= usable.h ? usable.y + (usable.h - height) / 2 : SDL_WINDOWPOS_CENTERED;
     Uint32 flags = SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI;
     if (options.fullscreen) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
     const auto createWindow = [&] {
-      return SDL_CreateWindow("QXMcust", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, kFrameWidth * scale,
-                              kFrameHeight * scale, flags);
+      SDL_Window* window = SDL_CreateWindow("QXMcust", x, y, width, height, flags);
+      if (window) SetIcon(window);
+      return window;
     };
     window_ = createWindow();
     if (window_) renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_ACCELERATED);
@@ -175,6 +220,8 @@ class SdlBackend final : public Backend {
       return false;
     }
     fullscreen_ = options.fullscreen;
+    windowed_ = {x == SDL_WINDOWPOS_CENTERED ? 0 : x, y == SDL_WINDOWPOS_CENTERED ? 0 : y, width, height};
+    if (!fullscreen_) SDL_GetWindowPosition(window_, &windowed_.x, &windowed_.y);
     // SDL starts with text input on; the input method is only wanted inside a line-editor field.
     SDL_StopTextInput();
     return true;
@@ -237,6 +284,21 @@ class SdlBackend final : public Backend {
     SDL_ShowCursor(on ? SDL_DISABLE : SDL_ENABLE);
   }
 
+  void SetTitle(const std::string& title) override {
+    // SDL gives X11 the UTF-8 title through the C library's character type, which stays "C"
+    // in this program (it converts Shift-JIS itself): a UTF-8 one is set for the call.
+    const char* current = std::setlocale(LC_CTYPE, nullptr);
+    const std::string saved = current ? current : "C";
+    std::setlocale(LC_CTYPE, "C.UTF-8");
+    SDL_SetWindowTitle(window_, title.c_str());
+    std::setlocale(LC_CTYPE, saved.c_str());
+  }
+
+  void FatalMessage(const std::string& message) override {
+    Present();
+    SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_ERROR, "QXMcust", message.c_str(), window_);
+  }
+
  private:
   // ---- the frame -----------------------------------------------------------------------------
   void Present() {
@@ -293,6 +355,8 @@ class SdlBackend final : public Backend {
       case SDL_WINDOWEVENT:
         if (event.window.event == SDL_WINDOWEVENT_FOCUS_LOST)
           SetShiftFlags(ShiftFlagsFromHost(static_cast<SDL_Keymod>(SDL_GetModState() & KMOD_CAPS), kana_));
+        if (event.window.event == SDL_WINDOWEVENT_SIZE_CHANGED || event.window.event == SDL_WINDOWEVENT_RESIZED)
+          MatchWindowToLayout();
         needPresent_ = true;
         break;
       case SDL_RENDER_TARGETS_RESET:
@@ -306,8 +370,13 @@ class SdlBackend final : public Backend {
     const SDL_Keysym& keysym = event.keysym;
     const int flags = ShiftFlagsFromHost(static_cast<SDL_Keymod>(keysym.mod), kana_);
     if (keysym.scancode == SDL_SCANCODE_F11 && !event.repeat) {
+      if (!fullscreen_) {
+        SDL_GetWindowPosition(window_, &windowed_.x, &windowed_.y);
+        SDL_GetWindowSize(window_, &windowed_.w, &windowed_.h);
+      }
       fullscreen_ = !fullscreen_;
       SDL_SetWindowFullscreen(window_, fullscreen_ ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0);
+      MatchWindowToLayout();
       return;
     }
     if (keysym.scancode == SDL_SCANCODE_F12 && !event.repeat) {
@@ -363,6 +432,29 @@ class SdlBackend final : public Backend {
     if (!bytes.empty()) PostTextBytes(Utf8ToSjis(bytes));
   }
 
+  // SDL lays the picture out for the size it believes the window has. Under an X server without a
+  // window manager nobody carries out a full-screen request or its undoing: the window keeps its
+  // old size while SDL draws for the new one, shifted and cut off. There the program gives the
+  // window that size itself, the screen's in full screen and its own windowed place out of it,
+  // after every change, so that the picture is laid out for the window's real size.
+  void MatchWindowToLayout() {
+    SDL_SysWMinfo info;
+    SDL_VERSION(&info.version);
+    if (!SDL_GetWindowWMInfo(window_, &info) || info.subsystem != SDL_SYSWM_X11) return;
+    Display* display = info.info.x11.display;
+    const Window window = info.info.x11.window;
+    if (XWindowManagerRuns(display)) return;
+    XWindowAttributes real{};
+    if (!XGetWindowAttributes(display, window, &real)) return;
+    SDL_Rect target = windowed_;
+    if (fullscreen_ && SDL_GetDisplayBounds(std::max(0, SDL_GetWindowDisplayIndex(window_)), &target) != 0) return;
+    if (real.width == target.w && real.height == target.h && real.x == target.x && real.y == target.y) return;
+    XMoveResizeWindow(display, window, target.x, target.y, static_cast<unsigned>(target.w),
+                      static_cast<unsigned>(target.h));
+    XFlush(display);
+    needPresent_ = true;
+  }
+
   // ---- the mouse -----------------------------------------------------------------------------
   bool MouseInUse() const { return mouseActive_ || Mouse.installed; }
 
@@ -376,17 +468,35 @@ class SdlBackend final : public Backend {
     pointer_.Button(event.button == SDL_BUTTON_LEFT, event.type == SDL_MOUSEBUTTONDOWN, event.x, event.y);
   }
 
-  // The PC-98 has no close button: the editor's own Q and ESC end it. A close request is only
-  // taken when repeated, so a stray click cannot throw the edits away.
+  // The PC-98 has no close button: the editor's own Q and ESC end it. On the main screen a close
+  // is its ESC, which asks whether to rewrite the data file; anywhere else the window asks before
+  // it ends the program, so a stray click cannot throw the edits away.
   void CloseRequested() {
-    const int64_t now = WallMilliseconds();
-    if (closeRequestedAt_ && now - closeRequestedAt_ <= kCloseConfirmMs) {
-      std::fprintf(stderr, "qxmcust: window closed, the data file was not rewritten\n");
-      std::exit(0);
+    if (const KeyCode key = WindowCloseKey()) {
+      PostKey(key);
+      return;
     }
-    closeRequestedAt_ = now;
-    std::fprintf(stderr, "qxmcust: close the window again to quit without saving\n");
-    Beep(BeepToneHz(), 100);
+    const SDL_MessageBoxButtonData buttons[] = {
+        {SDL_MESSAGEBOX_BUTTON_RETURNKEY_DEFAULT | SDL_MESSAGEBOX_BUTTON_ESCAPEKEY_DEFAULT, 0, "Go on editing"},
+        {0, 1, "Quit without saving"},
+    };
+    const SDL_MessageBoxData box{SDL_MESSAGEBOX_WARNING, window_, "QXMcust",
+                                 "The data file is written only from the main screen:\n"
+                                 "leave this screen, and ESC on the main screen asks\n"
+                                 "whether to rewrite it.\n\n"
+                                 "Quit now without saving the edits?",
+                                 SDL_arraysize(buttons), buttons, nullptr};
+    int chosen = 0;
+    if (SDL_ShowMessageBox(&box, &chosen) != 0) {
+      // No box could be shown: the close is refused, and said where the user may see it.
+      std::fprintf(stderr, "qxmcust: the window stays open: leave this screen and end with ESC or Q\n");
+      Beep(BeepToneHz(), 100);
+      return;
+    }
+    needPresent_ = true;
+    if (chosen != 1) return;
+    std::fprintf(stderr, "qxmcust: window closed, the data file was not rewritten\n");
+    std::exit(0);
   }
 
   // ---- the beeper ----------------------------------------------------------------------------
@@ -429,12 +539,12 @@ class SdlBackend final : public Backend {
   uint64_t shownVersion_ = 0;
   BlinkPhase shownPhase_;
   bool fullscreen_ = false;
+  SDL_Rect windowed_{};  // the window's place and size out of full screen
   bool textInput_ = false;
   bool mouseActive_ = false;
   bool kana_ = false;
   HeldKey held_;
   PointerFeed pointer_;
-  int64_t closeRequestedAt_ = 0;
   bool audioUnavailable_ = false;
   SDL_AudioDeviceID audio_ = 0;
   SDL_AudioSpec audioSpec_{};

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "host/backends.h"
+#include "host/install_paths.h"
 #include "host/sdl/sdl_module.h"
 
 namespace fs = std::filesystem;
@@ -29,11 +30,7 @@ bool DisplayVariableSet() {
 
 // The places the module may be, in the order they are tried.
 std::vector<fs::path> ModuleCandidates() {
-  std::error_code error;
-  const fs::path self = fs::read_symlink("/proc/self/exe", error);
-  if (error) return {};
-  const fs::path dir = self.parent_path();
-  return {dir / kSdlModuleName, (dir / kSdlModuleInstallDir / kSdlModuleName).lexically_normal()};
+  return ProgramFileCandidates(kSdlModuleName, kSdlModuleInstallDir, kSdlModuleName);
 }
 
 // The module's entry, loaded once; nullptr with the reason in error when it cannot be had.

@@ -11,7 +11,7 @@ namespace qxm {
 
 // Grows whenever the entry or the backend interface changes, so that a module left over from
 // another build is refused instead of called.
-constexpr int kSdlModuleInterface = 1;
+constexpr int kSdlModuleInterface = 2;
 constexpr const char* kSdlModuleName = "qxmcust-sdl.so";
 // Where an installed program keeps the module, relative to the program's directory.
 constexpr const char* kSdlModuleInstallDir = "../lib/qxmcust";

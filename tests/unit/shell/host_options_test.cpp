@@ -42,12 +42,14 @@ TEST(ParseHostOptions, ReadsEveryValue) {
     std::function<bool(const HostOptions&)> holds;
     const char* what;
   } cases[] = {
-      {{}, [](const HostOptions& o) { return o.backend == BackendChoice::Automatic && o.scale == 2 && !o.fullscreen && !o.keysGiven; },
+      {{}, [](const HostOptions& o) { return o.backend == BackendChoice::Automatic && o.scale == 2 && !o.scaleGiven && !o.fullscreen && !o.keysGiven && !o.demo; },
        "defaults"},
       {{"--backend=headless"}, [](const HostOptions& o) { return o.backend == BackendChoice::Headless; }, "headless"},
       {{"--backend=sdl"}, [](const HostOptions& o) { return o.backend == BackendChoice::Sdl; }, "sdl"},
       {{"--backend=tty"}, [](const HostOptions& o) { return o.backend == BackendChoice::Tty; }, "tty is known (and refused later)"},
-      {{"--scale=3", "--fullscreen"}, [](const HostOptions& o) { return o.scale == 3 && o.fullscreen; }, "window"},
+      {{"--scale=3", "--fullscreen"}, [](const HostOptions& o) { return o.scale == 3 && o.scaleGiven && o.fullscreen; }, "window"},
+      {{"--home="}, [](const HostOptions& o) { return o.home.empty(); }, "an empty --home is the current directory"},
+      {{"--demo"}, [](const HostOptions& o) { return o.demo; }, "demo"},
       {{"--fullscreen"}, [](const HostOptions& o) { return !o.smoothScaling; }, "integer scaling by default"},
       {{"--scale-mode=smooth"}, [](const HostOptions& o) { return o.smoothScaling; }, "smooth scaling"},
       {{"--scale-mode=smooth", "--scale-mode=integer"}, [](const HostOptions& o) { return !o.smoothScaling; }, "the last mode wins"},
@@ -78,7 +80,6 @@ TEST(ParseHostOptions, RefusesUnknownOptionsAndBadValues) {
       {{"--"}, "unknown option --"},
       {{"--HOME=/x"}, "unknown option --HOME=/x"},  // host options are not upper-cased
       {{"--home"}, "--home needs DIR"},
-      {{"--home="}, "--home needs DIR"},
       {{"--mount=/srv"}, "--mount wants a drive letter"},
       {{"--mount=1:/srv"}, "--mount wants a drive letter"},
       {{"--mount=B:"}, "--mount wants a drive letter"},
@@ -94,6 +95,8 @@ TEST(ParseHostOptions, RefusesUnknownOptionsAndBadValues) {
       {{"--scale-mode=linear"}, "unknown scale mode"},
       {{"--scale-mode"}, "--scale-mode"},
       {{"--help=me"}, "--help takes no value"},
+      {{"--demo", "--home=/x"}, "give one of them"},
+      {{"--demo=yes"}, "--demo takes no value"},
       {{"--keys-text"}, "--keys-text needs a script"},
       {{"--clock=2026-01-02 03:04:05"}, "--clock wants a date and time"},
       {{"--clock=2026-13-01T00:00:00"}, "--clock wants"},
