@@ -5,6 +5,9 @@
 #   keys         100,000 keys of main-screen navigation in one headless run of the real program,
 #                against the 150,000 keys a second it should reach
 #   compositor   a frame composed, against a plain copy of the frame (at most 2 copies)
+#   image save   the same edit saved in place into a 500 MB and a 10 MB HDI (size_ratio, at most
+#                2), against an mcopy of the file into the image (mcopy_ratio) and a cp of it
+#                (cp_ratio)
 #   terminal     bytes sent for a DOWN on the main screen, against vim moving its cursor line
 # Usage: bench/run.sh BUILD_DIR
 set -euo pipefail
@@ -50,5 +53,6 @@ iconv -f CP932 -t UTF-8 "$tmp/demo/QXMENU.DAT" > "$tmp/text.txt"
 "$here/tty_bytes.sh" "$program" "$tmp/demo" "$tmp/text.txt" || echo "   more than vim's"
 
 echo
-echo "== compositor: frames against a plain copy of the frame (copies=, at most 2)"
+echo "== compositor: frames against a plain copy of the frame (copies=, at most 2);"
+echo "   image save: 500 MB against 10 MB (size_ratio=, at most 2), against mcopy and cp"
 "$build/qxm_bench" --benchmark_min_time=0.5

@@ -19,6 +19,7 @@
 #include "shell/shell_state.h"
 #include "shell/startup.h"
 #include "store/catalogue.h"
+#include "store/journal.h"
 
 namespace fs = std::filesystem;
 
@@ -273,6 +274,8 @@ int QxmMain(int argc, char** argv) {
 
   // Before the drives, so that what they say is said in the chosen language.
   ChooseLanguage(options);
+  // The editor finishes what a killed save left in an image before it reads the image.
+  SetCleanBeforeOpening(true);
   error = SetUpDrives(options, argv0);
   if (!error.empty()) return HostError(error);
 

@@ -840,8 +840,15 @@ int RunCheck(const std::vector<std::string>& arguments) {
   LoadCompanion(ShellState.programDir + "\\QXMCUST.HLP", kHelpCapacity, help);
   LoadCompanion(CallerBatchPath(), 0, batch, NamedFile::kByDataFile);
 
-  const std::vector<CheckFinding> findings = CheckLoadedFiles(
+  std::vector<CheckFinding> findings = CheckLoadedFiles(
       ReportName(ShellState.dataPath, ShellState.dataHostPath), definition.text, help.text, batch.text, utf8);
+  // A save killed on its way: the next start of the editor finishes or removes it.
+  const Leftovers earlier = FindEarlierSave();
+  if (earlier.finished > 0 || earlier.removed > 0)
+    findings.insert(findings.begin(),
+                    {ReportName(ShellState.dataPath, ShellState.dataHostPath), 1,
+                     earlier.finished > 0 ? "前回の保存が中断されています（次の起動で完了します）"
+                                          : "前回の保存の残りがあります（次の起動で片付けます）"});
   for (const CheckFinding& finding : findings) std::fputs(FormatFinding(finding).c_str(), stdout);
   // What reading the images found damaged: folders mtools cannot read, entries larger than their
   // clusters (whose unused end the editor leaves out).

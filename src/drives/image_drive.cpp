@@ -1,8 +1,9 @@
 // A DOS drive held in a disk image (see image_drive.h). The image is parsed once when it is
 // mounted; each folder a path passes through is listed with mdir when it is first needed; each
 // file the editor opens is copied out with mcopy into a staging folder of the drive's own, and
-// the save copies the image beside itself, puts the changed files into the copy with mtools,
-// syncs it and renames it over the image.
+// the save puts the changed files into a sparse scratch of the image with mtools and writes the
+// sectors that changed in place (or, where it cannot, into a whole copy beside the image that is
+// renamed over it), under the journal.
 #include "drives/image_drive.h"
 
 #include <dirent.h>
@@ -23,9 +24,11 @@
 
 #include "drives/disk_image.h"
 #include "drives/host_file.h"
+#include "drives/in_place_save.h"
 #include "store/sjis.h"
 #include "store/file_ops.h"
 #include "store/catalogue.h"
+#include "store/journal.h"
 
 namespace fs = std::filesystem;
 
@@ -70,6 +73,14 @@ struct ImageDrive {
   // the drive is closed, so that the host frees a replaced image's blocks after the save rather
   // than during its rename.
   std::vector<int> heldImages;
+  // A save prepared and not yet finished: the image as it was when its copy was taken, the
+  // changes that went into the copy, and for a D88 the new flat disk and its sector order.
+  struct Prepared {
+    bool active = false;
+    FileStatus image;
+    std::string newFlat;
+    std::vector<std::uint64_t> sectorOffsets;
+  } prepared;
 
   ImageDrive() = default;
   ImageDrive(const ImageDrive&) = delete;
@@ -263,13 +274,6 @@ struct MappedFile {
   ByteSpan Span() const { return {static_cast<const std::uint8_t*>(bytes), size}; }
 };
 
-std::string MakeWorkDir() {
-  const char* tmp = std::getenv("TMPDIR");
-  std::string pattern = std::string(tmp != nullptr && *tmp != '\0' ? tmp : "/tmp") + "/qxm-image-XXXXXX";
-  if (::mkdtemp(pattern.data()) == nullptr) return {};
-  return pattern;
-}
-
 std::string WriteRefusalOf(const ImageDrive& drive) {
   if (drive.layout.writeProtected) return kWriteProtected;
   struct stat info {};
@@ -350,9 +354,11 @@ int CreateSibling(const FileOps& ops, const std::string& path, std::string& name
   return EEXIST;
 }
 
-// A copy of from under a fresh name beside it, with mode; the descriptor stays open in fd.
-int CopyBeside(const FileOps& ops, const std::string& from, unsigned mode, std::string& name, int& fd) {
-  int error = CreateSibling(ops, from, name, fd);
+// A copy of from under an own name beside it, with its mode and (where the process may) its owner
+// and group; the descriptor stays open in fd.
+int CopyBeside(const FileOps& ops, const std::string& from, const FileStatus& status, std::string& name, int& fd,
+               bool& ownerKept) {
+  int error = CreateOwnTemporary(ops, from, 0600, name, fd);
   if (error != 0) return error;
   int source = -1;
   error = ops.openRead(from, source);
@@ -361,7 +367,10 @@ int CopyBeside(const FileOps& ops, const std::string& from, unsigned mode, std::
     const int closeError = ops.close(source);
     if (error == 0) error = closeError;
   }
-  if (error == 0) error = ops.changeMode(fd, mode);
+  if (error == 0) {
+    ownerKept = GiveOwnerOf(ops, fd, status);
+    error = ops.changeMode(fd, status.mode);
+  }
   return error;
 }
 
@@ -530,6 +539,8 @@ std::shared_ptr<ImageDrive> OpenImageDrive(const std::string& given, std::string
   char resolved[PATH_MAX];
   if (::realpath(drive->file.c_str(), resolved) == nullptr) return refuse(std::strerror(errno));
   drive->imagePath = resolved;
+  // A save killed while it wrote into the image is finished before anything of it is read.
+  if (CleanBeforeOpening()) (void)CleanLeftovers({DirectoryOf(drive->imagePath)});
 
   MappedFile mapped;
   mapped.fd = ::open(drive->imagePath.c_str(), O_RDONLY | O_CLOEXEC);
@@ -556,7 +567,7 @@ std::shared_ptr<ImageDrive> OpenImageDrive(const std::string& given, std::string
   drive->clusterSize = volume.fat.bytesPerSector * volume.fat.sectorsPerCluster;
   drive->readOnlyReason = WriteRefusalOf(*drive);
 
-  drive->workDir = MakeWorkDir();
+  drive->workDir = MakeOwnWorkDir();
   if (drive->workDir.empty()) return refuse(std::string("no folder for its files: ") + std::strerror(errno));
   drive->stagingDir = drive->workDir + "/files";
   drive->configPath = drive->workDir + "/mtoolsrc";
@@ -676,48 +687,189 @@ void DiscardImageChanges(ImageDrive& drive) {
   }
 }
 
-int SaveImageDrive(ImageDrive& drive) {
+namespace {
+
+// The save in place: mtools works on a sparse scratch of what it reads, and the sectors it changed
+// become a patch step (the new bytes and the image's old ones, each in a file beside the image).
+// handled false when the volume is not one for it: the whole image is copied then.
+int PrepareInPlace(ImageDrive& drive, const std::vector<Change>& changes, Transaction& transaction, int kind,
+                   ImageDrive::Prepared& prepared, bool& handled) {
+  handled = false;
+  const FileOps& ops = ActiveFileOps();
+  std::vector<std::pair<std::string, bool>> paths;
+  for (const Change& change : changes)
+    paths.push_back({change.imagePath, drive.staged.at(change.imagePath).original.has_value()});
+  FatScratch scratch;
+  bool usable = false;
+  int error = BuildFatScratch(ops, drive.imagePath, prepared.image.size, drive.layout.dataOffset + drive.volumeOffset,
+                              paths, scratch, usable);
+  if (error != 0 || !usable) return error;
+  handled = true;
+  std::vector<PatchRun> after, before;
+  error = ApplyChanges(drive, changes, scratch.path);
+  if (error == 0) error = ChangedRuns(drive.imagePath, scratch, after, before);
+  (void)ops.remove(scratch.path);
+  JournalStep step;
+  step.to = drive.imagePath;
+  step.kind = kind;
+  step.patch = true;
+  if (error == 0) error = WritePatchFile(ops, drive.imagePath, after, step.from);
+  if (error == 0) error = WritePatchFile(ops, drive.imagePath, before, step.keep);
+  if (error != 0) {
+    if (!step.from.empty()) (void)ops.remove(step.from);
+    return error;
+  }
+  if (after.empty()) {
+    (void)ops.remove(step.from);
+    (void)ops.remove(step.keep);
+  } else {
+    transaction.AddPrepared(step);
+  }
+  prepared.active = true;
+  drive.prepared = prepared;
+  return 0;
+}
+
+}  // namespace
+
+int PrepareImageSave(ImageDrive& drive, Transaction& transaction, int kind, bool& ownerKept) {
+  ownerKept = true;
   const std::vector<Change> changes = Changes(drive);
   if (changes.empty()) return 0;
-  if (!ImageWriteRefusal(drive).empty()) {
-    DiscardImageChanges(drive);
-    return EROFS;
-  }
+  if (!ImageWriteRefusal(drive).empty()) return EROFS;
   const FileOps& ops = ActiveFileOps();
-  FileStatus status;
-  int error = ops.status(drive.imagePath, status);
-  std::string sibling, newFlat, flatBefore;
-  std::vector<std::uint64_t> sectorOffsets;
+  ImageDrive::Prepared prepared;
+  // The image as it is when its copy is taken: the copy builds on it, and the commit checks that
+  // nothing wrote to it in between.
+  int error = ops.status(drive.imagePath, prepared.image);
+  // A D88 is written back sector by sector from a flat copy; the other formats in place where
+  // their volume allows it.
+  if (error == 0 && !drive.Flattened()) {
+    bool handled = false;
+    error = PrepareInPlace(drive, changes, transaction, kind, prepared, handled);
+    if (handled || error != 0) return error;
+  }
+  std::string sibling, flatBefore;
   int fd = -1;
-  if (error == 0) error = CopyBeside(ops, drive.imagePath, status.mode, sibling, fd);
-  if (error == 0 && drive.Flattened()) error = FlattenCopy(ops, drive, sibling, flatBefore, sectorOffsets, newFlat);
-  if (error == 0) error = ApplyChanges(drive, changes, drive.Flattened() ? newFlat : sibling);
+  if (error == 0) error = CopyBeside(ops, drive.imagePath, prepared.image, sibling, fd, ownerKept);
   if (error == 0 && drive.Flattened())
-    error = WriteChangedSectors(ops, drive.layout.geometry.sectorSize, flatBefore, sectorOffsets, newFlat, fd);
+    error = FlattenCopy(ops, drive, sibling, flatBefore, prepared.sectorOffsets, prepared.newFlat);
+  if (error == 0) error = ApplyChanges(drive, changes, drive.Flattened() ? prepared.newFlat : sibling);
+  if (error == 0 && drive.Flattened())
+    error = WriteChangedSectors(ops, drive.layout.geometry.sectorSize, flatBefore, prepared.sectorOffsets,
+                                prepared.newFlat, fd);
   if (error == 0) error = ops.sync(fd);
   if (fd >= 0) {
     const int closeError = ops.close(fd);
     if (error == 0) error = closeError;
   }
-  // The rename is the one step that makes the new image the image.
-  if (error == 0) error = ops.rename(sibling, drive.imagePath);
+  // The old image stays reachable under a link until the save is done, so that a failure of a
+  // later step puts it back; without hard links it cannot be put back, and the step is done last.
+  JournalStep step;
+  step.from = sibling;
+  step.to = drive.imagePath;
+  step.kind = kind;
+  if (error == 0) {
+    const std::string keep = OwnNameBeside(drive.imagePath);
+    const int linked = ops.link(drive.imagePath, keep);
+    if (linked == 0) step.keep = keep;
+    else if (linked != EXDEV && linked != EPERM && linked != EOPNOTSUPP && linked != EMLINK && linked != ENOSYS)
+      error = linked;
+  }
   if (error != 0) {
     if (!sibling.empty()) (void)ops.remove(sibling);
-    if (!newFlat.empty()) (void)ops.remove(newFlat);
-    DiscardImageChanges(drive);
+    if (!prepared.newFlat.empty()) (void)ops.remove(prepared.newFlat);
     return error;
   }
-  (void)ops.syncDirectory(DirectoryOf(drive.imagePath));
+  prepared.active = true;
+  drive.prepared = prepared;
+  transaction.AddPrepared(step);
+  if (!ownerKept) transaction.NoteOwnerNotKept(drive.imagePath);
+  return 0;
+}
+
+bool ImageUnchangedSincePrepared(const ImageDrive& drive) {
+  if (!drive.prepared.active) return true;
+  FileStatus now;
+  const FileStatus& then = drive.prepared.image;
+  return ActiveFileOps().status(drive.imagePath, now) == 0 && now.device == then.device &&
+         now.inode == then.inode && now.size == then.size && now.modifiedNs == then.modifiedNs;
+}
+
+void FinishImageSave(ImageDrive& drive, bool committed) {
+  if (!drive.prepared.active) return;
+  ImageDrive::Prepared prepared = drive.prepared;
+  drive.prepared = ImageDrive::Prepared{};
+  std::error_code ignored;
+  if (!committed) {
+    if (!prepared.newFlat.empty()) fs::remove(prepared.newFlat, ignored);
+    return;
+  }
   drive.HoldImage();
   if (drive.Flattened()) {
     // Files read out later come from the disk as it now is.
-    std::error_code ignored;
-    fs::rename(newFlat, drive.flatPath, ignored);
-    drive.layout.sectorOffsets = sectorOffsets;
+    fs::rename(prepared.newFlat, drive.flatPath, ignored);
+    drive.layout.sectorOffsets = prepared.sectorOffsets;
   }
-  RecordSaved(drive, changes);
-  return 0;
+  RecordSaved(drive, Changes(drive));
 }
+
+int SaveImageDrive(ImageDrive& drive) {
+  Transaction transaction(JournalPathBeside(drive.imagePath));
+  bool ownerKept = true;
+  int error = PrepareImageSave(drive, transaction, 0, ownerKept);
+  if (error == 0 && !ImageUnchangedSincePrepared(drive)) error = EAGAIN;
+  if (error == 0) error = transaction.Commit().error;
+  else transaction.Abort();
+  FinishImageSave(drive, error == 0);
+  if (error != 0) DiscardImageChanges(drive);
+  return error;
+}
+
+std::vector<std::string> ImageFilesChangedElsewhere(ImageDrive& drive, const std::vector<std::string>& hostPaths,
+                                                    bool adopt) {
+  std::vector<std::string> changed;
+  std::vector<std::string> files;
+  for (const auto& [imagePath, file] : drive.staged)
+    if (std::find(hostPaths.begin(), hostPaths.end(), file.hostPath) != hostPaths.end()) files.push_back(imagePath);
+  if (files.empty()) return changed;
+  // The volume as the image holds it now (a D88's sectors flattened afresh).
+  std::string target = drive.Target();
+  const std::string checkFlat = drive.workDir + "/check.flat";
+  std::error_code ignored;
+  if (drive.Flattened()) {
+    std::string current, reason;
+    ImageLayout layout;
+    const ImageFormat hint = ImageFormat::D88;
+    if (!ReadHostFile(drive.imagePath, current)) return {"(image)"};
+    const ByteSpan bytes(reinterpret_cast<const std::uint8_t*>(current.data()), current.size());
+    if (!ParseImageLayout(bytes, &hint, layout, reason) || layout.format != ImageFormat::D88 ||
+        !WriteHostFile(checkFlat, FlattenD88(bytes, layout)))
+      return {"(image)"};
+    target = drive.Target(checkFlat);
+  }
+  const std::string readBack = drive.workDir + "/check.file";
+  for (const std::string& imagePath : files) {
+    const auto& original = drive.staged.at(imagePath).original;
+    std::string output, errors, now;
+    fs::remove(readBack, ignored);
+    const bool present =
+        RunTool(drive, {"mcopy", "-n", "-i", target, ToolPath(imagePath), readBack}, output, errors) == 0 &&
+        ReadHostFile(readBack, now);
+    // Read as the staging read it: a damaged entry's slack is no part of the file.
+    if (present) CheckEntryAgainstClusters(drive, imagePath, now);
+    // A file that cannot be read back is no change of another program's: the save itself will
+    // say what is wrong with the image.
+    if (!present || (original && now == *original)) continue;
+    changed.push_back(imagePath);
+    if (adopt && WriteHostFile(drive.staged.at(imagePath).hostPath, now)) drive.staged.at(imagePath).original = now;
+  }
+  fs::remove(readBack, ignored);
+  fs::remove(checkFlat, ignored);
+  return changed;
+}
+
+std::string ImagePathOf(const ImageDrive& drive) { return drive.imagePath; }
 
 std::vector<std::vector<std::string>> FindFilesInImage(ImageDrive& drive, const std::string& name,
                                                        const NameRules& rules, size_t limit) {

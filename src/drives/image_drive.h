@@ -10,6 +10,7 @@
 namespace qxm {
 
 struct ImageDrive;
+class Transaction;
 
 // Whether a --mount or --home value names an image rather than a directory: a regular file, or
 // FILE#N with FILE a regular file.
@@ -50,11 +51,29 @@ std::string ImageInUseNote(const ImageDrive& drive);
 // their clusters), one line each, in English, starting with the image's name.
 std::vector<std::string> ImageDamageNotes(const ImageDrive& drive);
 
-// Puts every staged file that changed (or was made, or removed) into the image: a sibling copy of
-// the image gets the changes, is synced and renamed over the image, so the image file is always
+// Puts every staged file that changed (or was made, or removed) into the image, as a transaction
+// of its own: the sectors that change are written in place under a journal (see
+// in_place_save.h), or, where that cannot be done (a D88, FAT32), a sibling copy of the image
+// gets the changes, is synced and renamed over the image; either way the image file is always
 // the complete old one or the complete new one. 0 on success (also when nothing changed); else an
 // errno value, and the staged files are back as the image holds them.
 [[nodiscard]] int SaveImageDrive(ImageDrive& drive);
+// The same in the steps of a larger save: the changed sectors (a patch step) or the copy with the
+// changes (under an own name beside the image, with its mode and, where the process may, its
+// owner: ownerKept) become a step of the transaction; FinishImageSave then tells the drive
+// whether the transaction was committed. 0, or the errno of the failure (EROFS: a read-only
+// image).
+[[nodiscard]] int PrepareImageSave(ImageDrive& drive, Transaction& transaction, int kind, bool& ownerKept);
+// Whether the image file is still the one the prepared copy was taken from, unwritten.
+bool ImageUnchangedSincePrepared(const ImageDrive& drive);
+void FinishImageSave(ImageDrive& drive, bool committed);
+// The image paths of those of the staged files (by host path) whose bytes in the image differ now
+// from those read out of it: another program changed them since. With adopt, each such staged
+// file takes the image's bytes, as if read now (so that a BAK made from it holds them).
+std::vector<std::string> ImageFilesChangedElsewhere(ImageDrive& drive, const std::vector<std::string>& hostPaths,
+                                                    bool adopt = false);
+// The image file itself (symlinks resolved): what a save replaces.
+std::string ImagePathOf(const ImageDrive& drive);
 // Puts the staged files back as the image holds them (after a failed write-back).
 void DiscardImageChanges(ImageDrive& drive);
 

@@ -79,6 +79,7 @@ struct Drive {
   std::vector<std::string> currentDir;  // DOS components below the root
   // A drive held in a disk image: its names are the image's, its files staged host files.
   std::shared_ptr<ImageDrive> image;
+  std::string imageGiven;  // as mounted, FILE or FILE#N
 };
 
 struct DriveTable {
@@ -453,13 +454,13 @@ int ChangeDir(const char* path) {
 void ResetDrives() { driveTable = DriveTable{}; }
 
 void MountDrive(char letter, const std::string& hostDir) {
-  driveTable.drives[DriveLetter(letter)] = Drive{hostDir, {}, nullptr};
+  driveTable.drives[DriveLetter(letter)] = Drive{hostDir, {}, nullptr, {}};
 }
 
 bool MountImage(char letter, const std::string& given, std::string& error) {
   std::shared_ptr<ImageDrive> image = OpenImageDrive(given, error);
   if (!image) return false;
-  driveTable.drives[DriveLetter(letter)] = Drive{std::string(), {}, image};
+  driveTable.drives[DriveLetter(letter)] = Drive{std::string(), {}, image, given};
   return true;
 }
 
@@ -641,24 +642,78 @@ std::string DiskWriteRefusal(const std::string& hostPath) {
 }
 
 bool SaveImageDrives(std::string& message) {
-  bool saved = true;
-  for (auto& [letter, drive] : driveTable.drives) {
-    if (!drive.image) continue;
-    const int error = SaveImageDrive(*drive.image);
-    if (error == 0) continue;
-    if (saved) {
-      message = error == EROFS ? ImageWriteRefusal(*drive.image) : _("イメージが更新できません！");
-      if (error == ENOSPC || error == EDQUOT) message += _("(容量不足)");
-      if (error == EACCES || error == EPERM) message += _("(権限なし)");
-    }
-    saved = false;
+  const std::vector<std::string> images = ImageFiles();
+  if (images.empty()) return true;
+  // Every image replaced, or none: one transaction, its journal beside the first image.
+  Transaction transaction(JournalPathBeside(images.front()));
+  bool saved = PrepareImageDrives(transaction, 0, message) && ImageDrivesUnchanged(message);
+  if (saved) {
+    const CommitOutcome outcome = transaction.Commit();
+    saved = outcome.error == 0;
+    if (!saved) message = _("イメージが更新できません！");
+  } else {
+    transaction.Abort();
   }
+  FinishImageDrives(saved);
+  if (!saved) DiscardImageDriveChanges();
   return saved;
 }
 
 void DiscardImageDriveChanges() {
   for (auto& [letter, drive] : driveTable.drives)
     if (drive.image) DiscardImageChanges(*drive.image);
+}
+
+bool PrepareImageDrives(Transaction& transaction, int kind, std::string& message) {
+  for (auto& [letter, drive] : driveTable.drives) {
+    if (!drive.image) continue;
+    bool ownerKept = true;
+    const int error = PrepareImageSave(*drive.image, transaction, kind, ownerKept);
+    if (error == 0) continue;
+    message = error == EROFS ? ImageWriteRefusal(*drive.image) : _("イメージが更新できません！");
+    if (error == ENOSPC || error == EDQUOT) message += _("(容量不足)");
+    if (error == EACCES || error == EPERM) message += _("(権限なし)");
+    return false;
+  }
+  return true;
+}
+
+bool ImageDrivesUnchanged(std::string& message) {
+  for (const auto& [letter, drive] : driveTable.drives) {
+    if (drive.image && !ImageUnchangedSincePrepared(*drive.image)) {
+      message = _("イメージが保存中に他で変更されました！");
+      return false;
+    }
+  }
+  return true;
+}
+
+void FinishImageDrives(bool committed) {
+  for (auto& [letter, drive] : driveTable.drives)
+    if (drive.image) FinishImageSave(*drive.image, committed);
+}
+
+bool ImageFilesChangedElsewhere(const std::vector<std::string>& hostPaths, bool adopt) {
+  bool changed = false;
+  for (auto& [letter, drive] : driveTable.drives)
+    if (drive.image && !ImageFilesChangedElsewhere(*drive.image, hostPaths, adopt).empty()) changed = true;
+  return changed;
+}
+
+std::vector<std::string> ImageFiles() {
+  std::vector<std::string> files;
+  for (const auto& [letter, drive] : driveTable.drives)
+    if (drive.image) files.push_back(ImagePathOf(*drive.image));
+  return files;
+}
+
+void ReopenImageDrives() {
+  for (auto& [letter, drive] : driveTable.drives) {
+    if (!drive.image) continue;
+    std::string error;
+    // The image is whole (old or new); one that no longer opens keeps the drive as it was.
+    if (std::shared_ptr<ImageDrive> image = OpenImageDrive(drive.imageGiven, error)) drive.image = image;
+  }
 }
 
 std::string DiskImagesInUseNote() {

@@ -3,6 +3,8 @@
 #include <string>
 #include <vector>
 
+#include "store/journal.h"
+
 namespace qxm {
 
 void DrawTime(int col, int row);
@@ -82,6 +84,21 @@ std::string DiskWriteRefusal(const std::string& hostPath);
 [[nodiscard]] bool SaveImageDrives(std::string& message);
 // After a failed write-back: the image drives' files back as their images hold them.
 void DiscardImageDriveChanges();
+// The same as steps of one larger save: each image with changes gets its new copy (a step of the
+// transaction, of the given kind); false with the message when one cannot be made.
+[[nodiscard]] bool PrepareImageDrives(Transaction& transaction, int kind, std::string& message);
+// False, with the message, when an image was written by another program since its copy was taken.
+[[nodiscard]] bool ImageDrivesUnchanged(std::string& message);
+// After the transaction: the drives learn whether their new images are in place.
+void FinishImageDrives(bool committed);
+// Whether one of the files (host paths as ResolveDosPath gave them) on an image drive was changed
+// in its image by another program since it was read out of it.
+// With adopt, such files are read out afresh, as if they had been read now.
+bool ImageFilesChangedElsewhere(const std::vector<std::string>& hostPaths, bool adopt = false);
+// The mounted image files (symlinks resolved).
+std::vector<std::string> ImageFiles();
+// Opens every image drive afresh (after the start-up finished a save into one).
+void ReopenImageDrives();
 // The note for the first screen when another process has a mounted image open (Shift-JIS, one
 // line); empty when none has.
 std::string DiskImagesInUseNote();

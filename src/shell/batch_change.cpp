@@ -1,5 +1,6 @@
 // The batch-method check run by the rewrite prompt before the data file is written: when the
-// batch settings changed, it asks, rewrites the caller's call line and writes the new base batch.
+// batch settings changed, it asks, and gives the caller's new call line and the new base batch to
+// the save, which writes them with the data file as one transaction.
 #include <string>
 #include <vector>
 
@@ -48,11 +49,14 @@ int BatchFailure(int message, const std::string& refusal = {}) {
 }  // namespace
 
 void ShowBatchError(int message) {
-  ClearArea(32, 9, 70, 11);
+  // The question goes first: the message never stands above a stale "(y/n)".
+  ClearArea(27, 8, 77, 12);
   PutText(32, 9, Shown(kBatchErrors[message == 0 ? 0 : 1]), 2, 2);
 }
 
-int WriteMenuBatch() {
+int BatchWriteFailure() { return BatchFailure(1); }
+
+int CollectMenuBatch(std::vector<FileReplacement>& files) {
   const MenuBatchPaths paths = BuildMenuBatchPaths(ShellState.programDir, LoadedBatch, BatchSettings);
   // The names come from the data file: only DOS names of files inside their drive's folder are
   // read or written (no "/", no device, no symlink out of the folder, no FIFO).
@@ -63,7 +67,7 @@ int WriteMenuBatch() {
   std::string caller;
   if (!ReadCaller(callerHostPath, caller) || caller.empty())
     return BatchFailure(0, NamedFileRefusalText(callerRefusal, paths.caller));
-  std::vector<FileReplacement> files;
+  files.clear();
   std::string rewritten;
   if (RewriteCallLine(caller, paths, rewritten)) files.push_back({callerHostPath, rewritten});
   if (baseHostPath.empty()) return BatchFailure(1, NamedFileRefusalText(baseRefusal, paths.base));
@@ -71,17 +75,11 @@ int WriteMenuBatch() {
   if (paths.hasTempLine && !DosDeviceIn(paths.tempLine).empty())
     return BatchFailure(1, NamedFileRefusalText(NamedFileRefusal::kDeviceName, paths.tempLine));
   files.push_back({baseHostPath, BaseBatchText(paths)});
-  if (ReplaceFiles(files) != 0) return BatchFailure(1);
-  // Batch files on a disk image reach it now, as they reach a directory drive before the data file.
-  std::string imageMessage;
-  if (!SaveImageDrives(imageMessage)) return BatchFailure(1);
-  // The batch files now match the settings: a data-file save that fails and is tried again
-  // does not rewrite them a second time.
-  LoadedBatch = BatchSettings;
   return 1;
 }
 
-int CheckBatchChange() {
+int CheckBatchChange(std::vector<FileReplacement>& files) {
+  files.clear();
   if (!BatchMethodChanged(LoadedBatch, BatchSettings)) return 1;
   HideMousePointer();
   OpenDialog(26, 7, 78, 13);
@@ -94,7 +92,7 @@ int CheckBatchChange() {
       case 0x1579:  // y
       case 0x15DD:  // the kana on the Y key
       case 0x1C0D:  // RETURN
-        return WriteMenuBatch();
+        return CollectMenuBatch(files);
       case 0x2E4E:  // N
       case 0x2E6E:  // n
       case 0x2ED0:  // the kana on the N key

@@ -12,6 +12,7 @@
 #include "ui/frames.h"
 #include "ui/ui_state.h"
 #include "ui/widgets.h"
+#include "store/catalogue.h"
 
 namespace qxm {
 namespace {
@@ -28,8 +29,6 @@ void DrawPrompt() {
   ShowMousePointer();
 }
 
-// 1 when the new text is on the disk; else its message is on the screen and every edit is still
-// in the store, so the user can try again or leave without writing.
 // Why the data file's disk cannot be written (a read-only or write-protected image); empty when
 // it can.
 std::string WriteRefusal() {
@@ -38,23 +37,52 @@ std::string WriteRefusal() {
   return refusal;
 }
 
-int Rewrite() {
+// Another program changed a file the save would write since it was read: whether to write over
+// it (Y) or go back to the main screen with every edit (N).
+bool ConfirmOverwrite() {
+  HideMousePointer();
+  OpenDialog(26, 7, 78, 13);
+  PutText(32, 9, _("ファイルが他のプログラムで変更されています。"), 7, 2);
+  PutText(32, 11, _("上書きしますか？(y/n)"), 7, 2);
+  ShowMousePointer();
+  for (;;) {
+    switch (PollKey()) {
+      case 0x1559:  // Y
+      case 0x1579:  // y
+      case 0x15DD:  // the kana on the Y key
+      case keys::kReturn:
+        return true;
+      case 0x2E4E:  // N
+      case 0x2E6E:  // n
+      case 0x2ED0:  // the kana on the N key
+      case keys::kSpace:
+      case keys::kEsc:
+        FlushKeys();
+        return false;
+      default:
+        break;
+    }
+  }
+}
+
+// 1 when the new text is on the disk; else its message is on the screen and every edit is still
+// in the store, so the user can try again or leave without writing.
+int Rewrite(const std::vector<FileReplacement>& batchFiles) {
   ClearArea(33, 8, 53, 8);
   PutText(33, 8, "Rewriting...", 7, 0);
-  const SaveResult result = WriteBack(ShellState.dataHostPath, ShellState.bakHostPath, backupOn != 0);
+  const SaveResult result =
+      SaveAll(SaveRequest{batchFiles, ShellState.dataHostPath, ShellState.bakHostPath, backupOn != 0});
   if (!result.ok) {
-    DiscardImageDriveChanges();
+    if (result.batchFailed) return BatchWriteFailure(), 0;
     ShowMessage(result.message.c_str());
     return 0;
   }
-  // Saved, yet without the BAK: what the disk now holds.
+  // The batch files now match the settings.
+  LoadedBatch = BatchSettings;
+  // Saved, yet without the BAK or a file's owner: what the disk now holds.
   if (!result.message.empty()) ShowMessage(result.message.c_str());
   if (!result.detail.empty()) ShowMessage(result.detail.c_str());
-  // What went to a disk image's files reaches the image only here, whole or not at all.
-  std::string message;
-  if (SaveImageDrives(message)) return 1;
-  ShowMessage(message.c_str());
-  return 0;
+  return 1;
 }
 
 }  // namespace
@@ -71,15 +99,22 @@ int ConfirmRewrite() {
       case 0x15DD:  // the kana on the Y key
       case keys::kReturn:
       {
-        // A disk that cannot be written is said so before anything is asked or tried.
-        const std::string refusal = WriteRefusal();
+        // A disk or data file that cannot be written is said so before anything is asked or
+        // tried.
+        std::string refusal = WriteRefusal();
+        if (refusal.empty()) refusal = CheckDataWritable(ShellState.dataHostPath).message;
         if (!refusal.empty()) {
           ShowMessage(refusal.c_str());
           return 0;
         }
-        const int batch = CheckBatchChange();
+        if (ChangedElsewhere()) {
+          if (!ConfirmOverwrite()) return 0;
+          AcceptChangedElsewhere();
+        }
+        std::vector<FileReplacement> batchFiles;
+        const int batch = CheckBatchChange(batchFiles);
         if (batch < 0) return 0;
-        if (batch == 1 && !Rewrite()) return 0;
+        if (batch == 1 && !Rewrite(batchFiles)) return 0;
         return 1;
       }
       case 0x2E4E:  // N

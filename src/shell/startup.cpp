@@ -2,7 +2,11 @@
 // sequence; run by the entry once the host is set up.
 #include "shell/startup.h"
 
+#include <limits.h>
+#include <stdlib.h>
+
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -21,11 +25,14 @@
 #include "shell/data_paths.h"
 #include "shell/rewrite_prompt.h"
 #include "shell/shell_state.h"
+#include "shell/write_back.h"
 #include "shell/utf8_data.h"
 #include "shell/window_title.h"
 #include "store/definition_file.h"
 #include "store/file_ops.h"
 #include "store/help_file.h"
+#include "store/journal.h"
+#include "store/menu_batch.h"
 #include "store/text_store.h"
 #include "ui/frames.h"
 #include "ui/ui_state.h"
@@ -83,6 +90,40 @@ void ShowStoreFull() { ShowMessage(N_("データがいっぱいで、これ以�
 // the user typed it, so the refusal is said.
 void ShowNoEndMarker() { ShowMessage(N_("END OF QXMENUDAT がないので登録できません！")); }
 
+// The notes of the first screen: what the start-up did about an earlier run's save, and another
+// editor on the same data file.
+constexpr const char* kSaveFinished = N_("前回中断された保存を完了しました");
+constexpr const char* kLeftoversRemoved = N_("前回の保存の残りを片付けました");
+constexpr const char* kLeftoversKept = N_("前回の保存の残りを片付けられません");
+constexpr const char* kHeldByAnother = N_("このデータファイルは他のQXMcustが使用中です");
+
+std::string HostFolderOf(const std::string& path) {
+  const size_t slash = path.find_last_of('/');
+  if (slash == std::string::npos) return {};
+  return slash == 0 ? "/" : path.substr(0, slash);
+}
+
+
+// The folders of the files (a symlink's target's too), those on directory drives only.
+std::vector<std::string> HostFoldersOf(const std::vector<std::string>& paths) {
+  std::vector<std::string> folders;
+  for (const std::string& path : paths) {
+    if (path.empty() || !DiskImageOf(path).empty()) continue;
+    folders.push_back(HostFolderOf(path));
+    // A file reached through a symlink is written beside its target.
+    char resolved[PATH_MAX];
+    if (::realpath(path.c_str(), resolved) != nullptr) folders.push_back(HostFolderOf(resolved));
+  }
+  return folders;
+}
+
+// Finishes or removes what an earlier run left in the folders (a directory drive's, an image's).
+void CleanFolders(const std::vector<std::string>& paths) {
+  const Leftovers found = CleanLeftovers(HostFoldersOf(paths));
+  // An image renamed into place is read afresh.
+  if (found.finished > 0 && !ImageFiles().empty()) ReopenImageDrives();
+}
+
 void LoadDefinitions() {
   const std::string hostPath = ResolveDosPath(DefinitionFileDosPath(), false);
   NoteIfNoFile(hostPath, LastName(DefinitionFileDosPath()));
@@ -110,6 +151,23 @@ std::string DefinitionFileDosPath() {
   return ShellState.programDir + "\\QX.DEF";
 }
 
+std::vector<std::string> SaveFolderFiles() {
+  std::vector<std::string> files = ImageFiles();
+  // The staging folders of image drives live in the temporary folder.
+  const char* tmp = std::getenv("TMPDIR");
+  files.push_back(std::string(tmp != nullptr && *tmp != '\0' ? tmp : "/tmp") + "/.");
+  files.push_back(ResolveDosPath(ShellState.programDir + "\\QXMCUST.EXE", true));
+  const std::string data = DataFileDosPath();
+  files.push_back(ResolveDosPath(data, true));
+  files.push_back(ResolveDosPath(BackupNameOf(data), true));
+  const MenuBatchPaths batch = BuildMenuBatchPaths(ShellState.programDir, LoadedBatch, LoadedBatch);
+  for (const std::string& path : {batch.caller, batch.base})
+    if (!path.empty() && path.find('/') == std::string::npos) files.push_back(ResolveDosPath(path, true));
+  return files;
+}
+
+Leftovers FindEarlierSave() { return CleanLeftovers(HostFoldersOf(SaveFolderFiles()), true); }
+
 const char* LoadDataFile() {
   ShellState.dataPath = DataFileDosPath();
   ShellState.dataHostPath = ResolveDosPath(ShellState.dataPath, false);
@@ -128,6 +186,7 @@ const char* LoadDataFile() {
     SetDataText("");
     return kDataFileTooLarge;
   }
+  RememberDataFile(ShellState.dataHostPath);
   return nullptr;
 }
 
@@ -226,9 +285,15 @@ int RunEditor(const std::vector<std::string>& arguments) {
   InstallKeyCodes();
   DisableBreak();
   InitSettingsLabels();
+  // What a killed save left is finished or removed before any file is read (in an image, already
+  // when it was opened).
+  Leftovers cleaned = TakeLeftoversCleaned();
+  if (!CleanBeforeOpening()) cleaned = Leftovers{};
+  CleanFolders(SaveFolderFiles());
   LoadDefinitions();
 
   ApplyOptions(arguments);
+  CleanFolders(SaveFolderFiles());
   if (ShellState.plainMode) {
     Ui.PlainMode = 1;
     Ui.darkLine = 2;
@@ -241,6 +306,19 @@ int RunEditor(const std::vector<std::string>& arguments) {
   if (failure) return Fatal(failure);
   const Utf8DataFile utf8Data = ConvertUtf8DataFile();
   ReadStartupSettings();
+  CleanFolders(SaveFolderFiles());
+  const Leftovers later = TakeLeftoversCleaned();
+  const Leftovers earlierSave{cleaned.finished + later.finished, cleaned.removed + later.removed,
+                              cleaned.kept + later.kept, {}};
+  if (earlierSave.kept > 0)
+    startupNotices.push_back(kLeftoversKept);
+  else if (earlierSave.finished > 0)
+    startupNotices.push_back(kSaveFinished);
+  else if (earlierSave.removed > 0)
+    startupNotices.push_back(kLeftoversRemoved);
+  // The advisory lock on the data file (on an image, on the image file), held until the end.
+  const std::string image = DiskImageOf(ShellState.dataHostPath);
+  if (!LockForEditing(image.empty() ? ShellState.dataHostPath : image)) startupNotices.push_back(kHeldByAnother);
 
   RecountMenu();
   BuildFunctionKeyLabels();
@@ -272,10 +350,13 @@ int RunEditor(const std::vector<std::string>& arguments) {
     }
     DrawMainFrame();
   }
+  if (!startupNotices.empty()) {
+    for (const std::string& notice : startupNotices) ShowMessage(notice.c_str());
+    startupNotices.clear();
+    DrawMainFrame();
+  }
   // Another process that has an image open (an emulator) is named at once; nothing waits.
   if (const std::string note = DiskImagesInUseNote(); !note.empty()) PutText(1, 25, note.c_str(), Ui.LiveColours[6], 0);
-  for (const std::string& notice : startupNotices) ShowMessage(notice.c_str());
-  startupNotices.clear();
 
   int stop = 0;
   if (Ui.pointerStarted == 1) stop = RunSettingsScreenHook(MainScreen.item);

@@ -4,6 +4,8 @@
 #include <string>
 #include <vector>
 
+#include "store/journal.h"
+
 namespace qxm {
 
 // Runs the editor with the program's own arguments (the host options already taken out and
@@ -15,6 +17,12 @@ int RunEditor(const std::vector<std::string>& arguments);
 // QXDEF first, then option D for the data file, else the program's directory.
 std::string DataFileDosPath();
 std::string DefinitionFileDosPath();
+
+// The files beside which a save writes (the data file, the BAK, the batch files, the images,
+// the staging folders' parent): their folders are where an earlier run's leftovers can be.
+std::vector<std::string> SaveFolderFiles();
+// What a killed run left there, found without writing anything (for --check).
+Leftovers FindEarlierSave();
 
 // Steps 6-7 of the start-up: chooses the data file (its DOS, host and BAK paths go into the
 // shell state) and loads it into the DataBuffer; nullptr when loaded, else the fatal message.

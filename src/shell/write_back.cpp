@@ -1,10 +1,12 @@
 // The write-back of the data file, run by the rewrite prompt when the user answers yes.
 //
-// Order of the save: the complete new text is written and synced in a temporary file beside the
-// data file; the previous file is linked (or copied) to a temporary name beside the BAK; the new
-// file is renamed over the data file; only then the previous text is renamed over the BAK. A
-// failure of that last rename puts the previous text back under the data file's name, so the old
-// BAK is replaced only by a save that succeeded, and the data file is never left without a text.
+// One save is one transaction (store/journal.h): the batch files of a changed batch method, the
+// data file, the disk images that hold any of them, and last the BAK. Every new file is written
+// complete and synced under an own name beside its file, and the previous data file is linked
+// (or copied) beside the BAK, before anything is replaced; the journal beside the data file then
+// names every rename, and only then the renames are done. A failure puts back what was renamed,
+// so the old BAK is replaced only by a save that succeeded, and a kill is finished from the
+// journal at the next start.
 #include "shell/write_back.h"
 
 #include <unistd.h>
@@ -12,8 +14,10 @@
 #include <cerrno>
 #include <string>
 
+#include "machine/services.h"
 #include "store/file_ops.h"
 #include "store/catalogue.h"
+#include "store/journal.h"
 
 namespace qxm {
 
@@ -29,6 +33,12 @@ constexpr const char* kNothingToWrite = N_("書き込むデータがありませ
 // The new text is saved, but the previous one could neither become the BAK nor be put back.
 constexpr const char* kSavedWithoutBackup = N_("データは保存済み、バックアップは作れません");
 constexpr const char* kPreviousTextIn = N_("前のデータ：");
+constexpr const char* kCannotWriteBatch = N_("バッチファイルが出力できません");
+constexpr const char* kCannotUpdateImage = N_("イメージが更新できません！");
+// The renames could be neither finished nor undone: the next start finishes them.
+constexpr const char* kUnfinished = N_("保存を完了できません！次の起動で完了します");
+// Saved, but a file is now the process's own: its owner or group could not be given back.
+constexpr const char* kOwnerNotKept = N_("所有者を保てません：");
 constexpr size_t kMessageBytes = 46;
 
 std::string Reason(int error) {
@@ -59,8 +69,36 @@ std::string Reason(int error) {
       return _("(使用中)");
     case ELOOP:
       return _("(リンク循環)");
+    case EEXIST:
+      return _("(同名あり)");
+    case EXDEV:
+      return _("(別のディスク)");
+    case ETXTBSY:
+      return _("(使用中)");
+    case EINVAL:
+    case EOPNOTSUPP:
+    case ENOSYS:
+      return _("(未対応の操作)");
+    case ENXIO:
+    case ENODEV:
+      return _("(装置がない)");
+    case ENOMEM:
+      return _("(メモリ不足)");
+    case EINTR:
+    case EAGAIN:
+      return _("(中断)");
+    case ESTALE:
+    case ETIMEDOUT:
+    case ENOTCONN:
+    case EHOSTDOWN:
+      return _("(接続切れ)");
+    case EMLINK:
+      return _("(リンク過多)");
+    case EOVERFLOW:
+      return _("(大きすぎ)");
     default:
-      return _("(エラー") + std::to_string(error % 1000) + ")";
+      // A cause the messages have no words for is still said in words, never as a bare number.
+      return _("(原因不明)");
   }
 }
 
@@ -74,86 +112,6 @@ std::string ShownName(const std::string& path, size_t room) {
   std::string name = slash == std::string::npos ? path : path.substr(slash + 1);
   if (name.size() > room) name = "..." + name.substr(name.size() - (room - 3));
   return name;
-}
-
-std::string DirectoryOf(const std::string& path) {
-  size_t slash = path.find_last_of('/');
-  if (slash == std::string::npos) return ".";
-  return slash == 0 ? "/" : path.substr(0, slash);
-}
-
-// A new file beside path under a name of its own: an existing file is never reused or clobbered.
-int CreateTemporary(const FileOps& ops, const std::string& path, int mode, std::string& name,
-                    int& fd) {
-  for (int attempt = 0; attempt < 100; ++attempt) {
-    name = path + ".tmp" + (attempt > 0 ? std::to_string(attempt) : std::string());
-    int error = ops.createExclusive(name, mode, fd);
-    if (error != EEXIST) {
-      if (error != 0) name.clear();
-      return error;
-    }
-  }
-  name.clear();
-  return EEXIST;
-}
-
-// Writes bytes into a fresh temporary file beside path, with the given permissions when
-// keepMode, synced and closed; on failure nothing of it is left.
-int WriteTemporary(const FileOps& ops, const std::string& path, const std::string& bytes,
-                   bool keepMode, unsigned mode, std::string& name) {
-  int fd = -1;
-  int error = CreateTemporary(ops, path, keepMode ? 0600 : 0666, name, fd);
-  if (error != 0) return error;
-  error = ops.write(fd, bytes.data(), bytes.size());
-  if (error == 0 && keepMode) error = ops.changeMode(fd, mode);
-  if (error == 0) error = ops.sync(fd);
-  int closeError = ops.close(fd);
-  if (error == 0) error = closeError;
-  if (error != 0) {
-    (void)ops.remove(name);
-    name.clear();
-  }
-  return error;
-}
-
-bool LinkUnsupported(int error) {
-  return error == EXDEV || error == EPERM || error == EOPNOTSUPP || error == ENOTSUP ||
-         error == EMLINK || error == ENOSYS;
-}
-
-int ReadWhole(const FileOps& ops, const std::string& path, std::string& bytes) {
-  int fd = -1;
-  int error = ops.openRead(path, fd);
-  if (error != 0) return error;
-  char chunk[16384];
-  for (;;) {
-    size_t got = 0;
-    error = ops.read(fd, chunk, sizeof chunk, got);
-    if (error != 0 || got == 0) break;
-    bytes.append(chunk, got);
-  }
-  int closeError = ops.close(fd);
-  return error != 0 ? error : closeError;
-}
-
-// The previous data file under a temporary name beside the BAK: a hard link where the file
-// system has them, else a complete copy with the same permissions.
-int KeepPrevious(const FileOps& ops, const std::string& target, const FileStatus& status,
-                 const std::string& bak, std::string& name) {
-  for (int attempt = 0; attempt < 100; ++attempt) {
-    name = bak + ".tmp" + (attempt > 0 ? std::to_string(attempt) : std::string());
-    int error = ops.link(target, name);
-    if (error == 0) return 0;
-    if (error == EEXIST) continue;
-    name.clear();
-    if (!LinkUnsupported(error)) return error;
-    std::string previous;
-    error = ReadWhole(ops, target, previous);
-    if (error != 0) return error;
-    return WriteTemporary(ops, bak, previous, true, status.mode, name);
-  }
-  name.clear();
-  return EEXIST;
 }
 
 }  // namespace
@@ -171,8 +129,69 @@ std::string WriteBackText(const TextBlock& block) {
   return bytes;
 }
 
-SaveResult WriteBack(const std::string& dataHostPath, const std::string& bakHostPath,
-                     bool backupOn) {
+namespace {
+
+enum StepKind { kBatchStep = 1, kDataStep, kBackupStep, kImageStep };
+
+// The file a path leads to (a symlink's target; the path itself for a file still to be made).
+int TargetOf(const FileOps& ops, const std::string& path, std::string& target) {
+  const int error = ops.resolve(path, target);
+  if (error == ENOENT) target = path;
+  return error == ENOENT ? 0 : error;
+}
+
+// 0 when the file may be replaced (or does not exist yet); EACCES for a read-only one.
+int Replaceable(const FileOps& ops, const std::string& target, bool& exists, FileStatus& status) {
+  int error = ops.status(target, status);
+  exists = error == 0;
+  if (error == ENOENT) return 0;
+  if (error != 0) return error;
+  // A read-only file stays as it is, as DOS would leave it.
+  if ((status.mode & 0222) == 0) return EACCES;
+  return ops.checkWritable(target);
+}
+
+bool OnImage(const std::string& hostPath) { return !DiskImageOf(hostPath).empty(); }
+
+SaveResult StepFailure(int kind, int error) {
+  switch (kind) {
+    case kBatchStep: {
+      SaveResult result = Failure(kCannotWriteBatch, 0);
+      result.batchFailed = true;
+      return result;
+    }
+    case kBackupStep: return Failure(kNoBackup, error);
+    case kImageStep: return Failure(kCannotUpdateImage, error);
+    default: return Failure(kCannotReplace, error);
+  }
+}
+
+// Where the data file is written (a symlink's target) and whether it may be replaced there: ok,
+// or the message that refuses the save.
+SaveResult DataTarget(const FileOps& ops, const std::string& dataHostPath, std::string& target,
+                      bool& exists, FileStatus& status) {
+  int error = TargetOf(ops, dataHostPath, target);
+  if (error != 0) return Failure(kCannotWrite, error);
+  error = Replaceable(ops, target, exists, status);
+  if (error == EACCES || error == EPERM || error == EROFS) return Failure(kReadOnly, 0);
+  if (error != 0) return Failure(kCannotWrite, error);
+  return SaveResult{true, {}, {}};
+}
+
+FileFingerprint dataFingerprint;
+std::string rememberedDataPath;
+
+}  // namespace
+
+SaveResult CheckDataWritable(const std::string& dataHostPath) {
+  if (OnImage(dataHostPath)) return SaveResult{true, {}, {}};
+  std::string target;
+  bool exists = false;
+  FileStatus status;
+  return DataTarget(ActiveFileOps(), dataHostPath, target, exists, status);
+}
+
+SaveResult SaveAll(const SaveRequest& request) {
   const FileOps& ops = ActiveFileOps();
   const std::string bytes = WriteBackText(DataBuffer);
   // The start-up refuses an empty file and one beyond the store's capacity, so such a text is
@@ -182,171 +201,125 @@ SaveResult WriteBack(const std::string& dataHostPath, const std::string& bakHost
 
   // A data file reached through a symlink is written at its target; the link stays.
   std::string target;
-  int error = ops.resolve(dataHostPath, target);
-  if (error == ENOENT) {
-    target = dataHostPath;
-  } else if (error != 0) {
-    return Failure(kCannotWrite, error);
-  }
+  bool exists = false;
   FileStatus status;
-  error = ops.status(target, status);
-  const bool exists = error == 0;
-  if (error != 0 && error != ENOENT) return Failure(kCannotWrite, error);
-  if (exists) {
-    // A read-only data file stays as it is, as DOS would leave it.
-    if ((status.mode & 0222) == 0) return Failure(kReadOnly, 0);
-    error = ops.checkWritable(target);
-    if (error == EACCES || error == EPERM || error == EROFS) return Failure(kReadOnly, 0);
-    if (error != 0) return Failure(kCannotWrite, error);
-  }
+  if (SaveResult refused = DataTarget(ops, request.dataHostPath, target, exists, status); !refused.ok)
+    return refused;
+  int error = 0;
 
-  std::string newName;
-  error = WriteTemporary(ops, target, bytes, exists, status.mode, newName);
+  // The files on image drives are staged copies of the editor's own: they are written at once,
+  // and the images built from them join the one transaction of the host files, whose journal
+  // lies beside the data file (or beside the image that holds it).
+  std::string journalBeside = target;
+  if (OnImage(request.dataHostPath) && ops.resolve(DiskImageOf(request.dataHostPath), journalBeside) != 0)
+    journalBeside = DiskImageOf(request.dataHostPath);
+  Transaction staged("");
+  Transaction host(JournalPathBeside(journalBeside));
+  auto transactionOf = [&](const std::string& path) -> Transaction& { return OnImage(path) ? staged : host; };
+
+  for (const FileReplacement& file : request.batchFiles) {
+    std::string batchTarget;
+    bool batchExists = false;
+    FileStatus batchStatus;
+    error = TargetOf(ops, file.hostPath, batchTarget);
+    if (error == 0) error = Replaceable(ops, batchTarget, batchExists, batchStatus);
+    if (error == 0) error = transactionOf(file.hostPath).AddFile(batchTarget, file.bytes, kBatchStep);
+    if (error != 0) return StepFailure(kBatchStep, error);
+  }
+  error = transactionOf(request.dataHostPath).AddFile(target, bytes, kDataStep);
   if (error != 0) return Failure(kCannotWrite, error);
 
   // Without a previous file there is nothing to back up, and the old BAK stays. A BAK that is
   // the data file itself (the same file under another name) is not a separate backup.
-  bool keepBackup = backupOn && exists;
-  if (keepBackup && !bakHostPath.empty()) {
+  bool keepBackup = request.backupOn && exists;
+  if (keepBackup && !request.bakHostPath.empty()) {
     FileStatus bakStatus;
-    if (ops.status(bakHostPath, bakStatus) == 0 && bakStatus.device == status.device &&
+    if (ops.status(request.bakHostPath, bakStatus) == 0 && bakStatus.device == status.device &&
         bakStatus.inode == status.inode) {
       keepBackup = false;
     }
   }
-  std::string previousName;
   if (keepBackup) {
-    error = bakHostPath.empty() ? ENOENT : KeepPrevious(ops, target, status, bakHostPath,
-                                                        previousName);
-    if (error != 0) {
-      (void)ops.remove(newName);
-      return Failure(kNoBackup, error);
-    }
+    error = request.bakHostPath.empty()
+                ? ENOENT
+                : transactionOf(request.bakHostPath).AddBackup(target, request.bakHostPath, kBackupStep);
+    if (error != 0) return Failure(kNoBackup, error);
   }
 
-  error = ops.rename(newName, target);
-  if (error != 0) {
-    (void)ops.remove(newName);
-    if (!previousName.empty()) (void)ops.remove(previousName);
-    return Failure(kCannotReplace, error);
+  // The staged files first (the images are built from them), then every image's new copy.
+  const CommitOutcome inStaging = staged.Commit();
+  if (inStaging.error != 0) {
+    DiscardImageDriveChanges();
+    return StepFailure(staged.Steps()[inStaging.failedStep].kind, inStaging.error);
   }
-  if (keepBackup) {
-    error = ops.rename(previousName, bakHostPath);
-    if (error != 0) {
-      // Back to the state before the save: the previous text under the data file's name.
-      if (ops.rename(previousName, target) == 0) return Failure(kNoBackup, error);
-      // That failed too: the data file holds the new text, and the previous text stays in its
-      // temporary file rather than being lost. The save has happened; the user is told so and
-      // where the previous text is.
-      const std::string prefix = Shown(kPreviousTextIn);
-      return SaveResult{true, Shown(kSavedWithoutBackup),
-                        prefix + ShownName(previousName, kMessageBytes - prefix.size())};
+  std::string imageMessage;
+  if (!PrepareImageDrives(host, kImageStep, imageMessage) || !ImageDrivesUnchanged(imageMessage)) {
+    host.Abort();
+    FinishImageDrives(false);
+    DiscardImageDriveChanges();
+    return SaveResult{false, imageMessage, {}};
+  }
+  const std::vector<JournalStep> steps = host.Steps();
+  const CommitOutcome outcome = host.Commit();
+  FinishImageDrives(outcome.error == 0);
+  if (outcome.error == 0) {
+    rememberedDataPath.clear();
+    if (!host.OwnerNotKept().empty()) {
+      const std::string prefix = Shown(kOwnerNotKept);
+      return SaveResult{true, prefix + ShownName(host.OwnerNotKept().front(), kMessageBytes - prefix.size()), {}};
     }
+    return SaveResult{true, {}, {}};
   }
-  // The renames are in place; a directory that cannot be synced changes nothing about them.
-  (void)ops.syncDirectory(DirectoryOf(target));
-  if (keepBackup && DirectoryOf(bakHostPath) != DirectoryOf(target)) {
-    (void)ops.syncDirectory(DirectoryOf(bakHostPath));
+  DiscardImageDriveChanges();
+  const JournalStep& failed = steps[outcome.failedStep];
+  if (outcome.rolledBack) return StepFailure(failed.kind, outcome.error);
+  if (failed.kind == kBackupStep && outcome.failedStep + 1 == steps.size()) {
+    // Every file is new, but the previous text could neither become the BAK nor be put back:
+    // the save has happened, and the previous text is in its own file (which the next start
+    // renames over the BAK, from the journal).
+    const std::string prefix = Shown(kPreviousTextIn);
+    return SaveResult{true, Shown(kSavedWithoutBackup), prefix + ShownName(failed.from, kMessageBytes - prefix.size())};
   }
-  return SaveResult{true, {}, {}};
+  return Failure(kUnfinished, 0);
 }
 
-}  // namespace qxm
-
-namespace qxm {
-
-namespace {
-
-struct Replacement {
-  std::string target;
-  const std::string* bytes = nullptr;
-  bool existed = false;
-  FileStatus status;
-  std::string kept;  // the old file under a temporary name, to put back after a later failure
-  std::string temporary;
-};
-
-// The file back as it was before ReplaceFiles renamed over it (best effort: this runs only after
-// another call has failed). The old file goes back by one rename; should that fail, it stays
-// under its temporary name rather than being lost.
-void PutBack(const FileOps& ops, Replacement& file) {
-  if (!file.existed) {
-    (void)ops.remove(file.target);
-    return;
-  }
-  if (ops.rename(file.kept, file.target) == 0) file.kept.clear();
+SaveResult WriteBack(const std::string& dataHostPath, const std::string& bakHostPath, bool backupOn) {
+  return SaveAll(SaveRequest{{}, dataHostPath, bakHostPath, backupOn});
 }
-
-}  // namespace
 
 int ReplaceFiles(const std::vector<FileReplacement>& files) {
   const FileOps& ops = ActiveFileOps();
-  std::vector<Replacement> plan;
+  if (files.empty()) return 0;
+  std::string first;
+  if (const int error = TargetOf(ops, files.front().hostPath, first); error != 0) return error;
+  Transaction transaction(JournalPathBeside(first));
   for (const FileReplacement& file : files) {
-    Replacement entry;
-    int error = ops.resolve(file.hostPath, entry.target);
-    if (error == ENOENT) {
-      entry.target = file.hostPath;
-    } else if (error != 0) {
-      return error;
-    }
-    entry.bytes = &file.bytes;
-    for (auto it = plan.begin(); it != plan.end(); ++it) {
-      if (it->target == entry.target) {
-        plan.erase(it);
-        break;
-      }
-    }
-    error = ops.status(entry.target, entry.status);
-    if (error != 0 && error != ENOENT) return error;
-    entry.existed = error == 0;
-    if (entry.existed) {
-      // A read-only file stays as it is, as DOS would refuse to create it afresh.
-      if ((entry.status.mode & 0222) == 0) return EACCES;
-      error = ops.checkWritable(entry.target);
-      if (error != 0) return error;
-    }
-    plan.push_back(std::move(entry));
+    std::string target;
+    bool exists = false;
+    FileStatus status;
+    int error = TargetOf(ops, file.hostPath, target);
+    if (error == 0) error = Replaceable(ops, target, exists, status);
+    if (error == 0) error = transaction.AddFile(target, file.bytes, kBatchStep);
+    if (error != 0) return error;
   }
+  return transaction.Commit().error;
+}
 
-  // The new texts and, beside each file that exists, its old one (a link or a copy) are all on
-  // the disk before any file is replaced.
-  auto removeTemporaries = [&ops, &plan](size_t from) {
-    for (size_t i = from; i < plan.size(); ++i) {
-      if (!plan[i].temporary.empty()) (void)ops.remove(plan[i].temporary);
-    }
-  };
-  auto removeKept = [&ops, &plan]() {
-    for (Replacement& entry : plan) {
-      if (!entry.kept.empty()) (void)ops.remove(entry.kept);
-    }
-  };
-  for (Replacement& entry : plan) {
-    int error = WriteTemporary(ops, entry.target, *entry.bytes, entry.existed, entry.status.mode,
-                               entry.temporary);
-    if (error == 0 && entry.existed)
-      error = KeepPrevious(ops, entry.target, entry.status, entry.target + ".old", entry.kept);
-    if (error != 0) {
-      removeTemporaries(0);
-      removeKept();
-      return error;
-    }
-  }
-  for (size_t i = 0; i < plan.size(); ++i) {
-    int error = ops.rename(plan[i].temporary, plan[i].target);
-    if (error != 0) {
-      removeTemporaries(i);
-      for (size_t j = 0; j < i; ++j) PutBack(ops, plan[j]);
-      // A file never replaced keeps its own old text; only a kept copy not put back stays.
-      for (size_t j = i; j < plan.size(); ++j) {
-        if (!plan[j].kept.empty()) (void)ops.remove(plan[j].kept);
-      }
-      return error;
-    }
-  }
-  removeKept();
-  for (const Replacement& entry : plan) (void)ops.syncDirectory(DirectoryOf(entry.target));
-  return 0;
+void RememberDataFile(const std::string& dataHostPath) {
+  rememberedDataPath = dataHostPath;
+  if (!dataHostPath.empty() && !OnImage(dataHostPath)) dataFingerprint = FingerprintOf(dataHostPath);
+}
+
+bool ChangedElsewhere() {
+  if (rememberedDataPath.empty()) return false;
+  // On an image the file is compared with what the image holds now.
+  if (OnImage(rememberedDataPath)) return ImageFilesChangedElsewhere({rememberedDataPath});
+  return ChangedSince(dataFingerprint, FingerprintOf(rememberedDataPath));
+}
+
+void AcceptChangedElsewhere() {
+  if (!rememberedDataPath.empty() && OnImage(rememberedDataPath))
+    (void)ImageFilesChangedElsewhere({rememberedDataPath}, true);
 }
 
 }  // namespace qxm

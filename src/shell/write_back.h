@@ -14,14 +14,48 @@ struct SaveResult {
   // message says the new text is saved, and detail names the file that holds the previous text.
   std::string message;
   std::string detail;
+  // The failure was a batch file's (its message is the batch dialog's).
+  bool batchFailed = false;
 };
 
-// Writes the DataBuffer to the data file (at a symlink's target, with its permissions), keeping
-// the previous file as the BAK when backupOn. The new text goes to a temporary file first and
-// replaces the data file by a rename, so the data file's name always holds either the old or the
-// new complete text; on any failure the data file and the old BAK are left as they were and the
-// temporary files are removed. A text that the start-up would refuse (empty, or larger than the
-// store's capacity once written with CR LF) is not written at all.
+// A file to be given new contents by the save.
+struct FileReplacement {
+  std::string hostPath;
+  std::string bytes;
+};
+
+// What one save writes: the batch files of a changed batch method (none when it is unchanged),
+// the data file and, when backupOn, the BAK.
+struct SaveRequest {
+  std::vector<FileReplacement> batchFiles;
+  std::string dataHostPath, bakHostPath;
+  bool backupOn = false;
+};
+
+// Writes everything the request names as one transaction: the batch files, the DataBuffer into
+// the data file (at a symlink's target, with its mode and, where the process may, its owner and
+// group), the previous data file as the BAK, and every disk image that holds any of them. Every
+// file holds its old text or every file its new one: a failure puts back what was replaced (the
+// image drives' staged files included), and a kill is finished at the next start from the
+// journal beside the data file (or beside the image that holds it). The new files are written
+// under names of the editor's own beside their files (see store/journal.h). A text that the
+// start-up would refuse (empty, or larger than the store's capacity once written with CR LF) is
+// not written at all.
+[[nodiscard]] SaveResult SaveAll(const SaveRequest& request);
+
+// Why the data file could not be written, said before anything is asked or written (a read-only
+// file); ok when it may be.
+SaveResult CheckDataWritable(const std::string& dataHostPath);
+
+// The data file as loaded, so that the save can tell whether another program changed it since
+// (ChangedElsewhere, which also asks the image drives about their files).
+void RememberDataFile(const std::string& dataHostPath);
+bool ChangedElsewhere();
+// The user chose to write over the other program's change: the save builds on the file as it is
+// now (on an image, its staged copy is read afresh), so that the BAK holds that version.
+void AcceptChangedElsewhere();
+
+// SaveAll without batch files.
 [[nodiscard]] SaveResult WriteBack(const std::string& dataHostPath, const std::string& bakHostPath,
                                    bool backupOn);
 
@@ -30,19 +64,9 @@ struct SaveResult {
 // end gets one; a 0x1A that is the text's last byte is left out.
 std::string WriteBackText(const TextBlock& block);
 
-// A file to be given new contents by ReplaceFiles.
-struct FileReplacement {
-  std::string hostPath;
-  std::string bytes;
-};
-
-// Gives every file its new bytes through the save's own road: each complete text is written and
-// synced in a temporary file beside its file (at a symlink's target, keeping the permissions of
-// a file that exists) before any file is replaced, and a failure after some renames puts the
-// replaced files back, so either every file holds its new text or every file its old one. The
-// old file is kept beside it (FILE.old.tmp, a link or a copy) until every rename is done, so a
-// put-back that fails too loses no old text; a kept copy whose removal fails stays there. A
-// later entry for the same file wins. 0 on success, else the errno of the first failure.
+// Gives every file (on directory drives) its new bytes as one transaction of its own, its
+// journal beside the first file: either every file holds its new text or every file its old one.
+// A later entry for the same file wins. 0 on success, else the errno of the first failure.
 [[nodiscard]] int ReplaceFiles(const std::vector<FileReplacement>& files);
 
 }  // namespace qxm

@@ -66,6 +66,11 @@ int HostStatus(const std::string& path, FileStatus& status) {
   status.mode = info.st_mode & 07777;
   status.device = info.st_dev;
   status.inode = info.st_ino;
+  status.owner = info.st_uid;
+  status.group = info.st_gid;
+  status.size = static_cast<unsigned long long>(info.st_size);
+  status.modifiedNs = static_cast<long long>(info.st_mtim.tv_sec) * 1000000000 + info.st_mtim.tv_nsec;
+  status.changedNs = static_cast<long long>(info.st_ctim.tv_sec) * 1000000000 + info.st_ctim.tv_nsec;
   return 0;
 }
 
@@ -240,12 +245,23 @@ int HostRunTool(const std::vector<std::string>& arguments, const std::vector<std
   return WIFEXITED(status) && WEXITSTATUS(status) == 0 ? 0 : EIO;
 }
 
+int HostChangeOwner(int fd, unsigned owner, unsigned group) {
+  return ErrorOf(::fchown(fd, static_cast<uid_t>(owner), static_cast<gid_t>(group)));
+}
+
+int HostOpenWrite(const std::string& path, int& fd) {
+  do {
+    fd = ::open(path.c_str(), O_WRONLY | O_CLOEXEC);
+  } while (fd < 0 && errno == EINTR);
+  return fd < 0 ? errno : 0;
+}
+
 const FileOps kHostFileOps = {
     HostCreateExclusive, HostWrite,       HostSync,          HostClose,
     HostRename,          HostRemove,      HostLink,          HostStatus,
     HostResolve,         HostChangeMode,  HostCheckWritable, HostOpenRead,
     HostRead,            HostSyncDirectory, HostCopyContent, HostWriteAt,
-    HostRunTool,
+    HostRunTool,         HostChangeOwner,   HostOpenWrite,
 };
 
 FileOps activeFileOps = kHostFileOps;

@@ -11,6 +11,9 @@ namespace qxm {
 struct FileStatus {
   unsigned mode = 0;  // permission bits (07777)
   unsigned long long device = 0, inode = 0;
+  unsigned owner = 0, group = 0;
+  unsigned long long size = 0;
+  long long modifiedNs = 0, changedNs = 0;  // the times of the content and of the inode
 };
 
 struct FileOps {
@@ -42,6 +45,10 @@ struct FileOps {
   // errors.
   int (*runTool)(const std::vector<std::string>& arguments, const std::vector<std::string>& environment,
                  std::string& output, std::string& errors);
+  // Gives an open file an owner and a group (EPERM where the process may not).
+  int (*changeOwner)(int fd, unsigned owner, unsigned group);
+  // Opens an existing file for writing in place (nothing is created or cut).
+  int (*openWrite)(const std::string& path, int& fd);
 };
 
 // A plain file (symlinks followed) opened for reading, never waiting: -1 with errno ENXIO for a

@@ -4,6 +4,7 @@
 // anything is shown and are never written.
 #include <fcntl.h>
 #include <stdlib.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -410,6 +411,89 @@ TEST_F(ImageDrives, AFullFileSystemLeavesTheImageAsItWas) {
   EXPECT_NE(pc98::ReadFile(tmp / "snaps" / "back.txt").find("BackUp:ON"), std::string::npos);
   EXPECT_TRUE(pc98::ReadFile(image) == floppy) << "the image changed";
   EXPECT_TRUE(Strays(image).empty());
+}
+
+// A save killed before its journal left the image's new copy beside it and its staging folder;
+// the next start removes both (they hold only new copies), says so once on its first screen,
+// and leaves a live run's files and the image alone.
+TEST_F(ImageDrives, AKilledSavesLeftoversAreRemovedAtTheNextStart) {
+  const fs::path work = tmp / "build";
+  fs::create_directories(work);
+  const std::string floppy = pc98::Floppy2hd(work, {{"QXMENU.DAT", kOldData}});
+  const fs::path image = tmp / "disks" / "game.hdm";
+  fs::create_directories(image.parent_path());
+  pc98::WriteFile(image, floppy);
+  const std::string dead = "99999999", live = std::to_string(getppid());
+  pc98::WriteFile(image.string() + ".~qxm" + dead + ".Ab12Cd", floppy + "half");
+  pc98::WriteFile(image.string() + ".~qxm" + live + ".Ab12Cd", "a live run's copy");
+  fs::create_directories(tmp / "staging" / ("qxm-image-" + dead + "-Qw12Er") / "files");
+  pc98::WriteFile(tmp / "staging" / ("qxm-image-" + dead + "-Qw12Er") / "files" / "QXMENU.DAT", kNewData);
+  for (int run = 0; run < 2; ++run) {
+    SCOPED_TRACE(run == 0 ? "the start after the kill" : "the start after that");
+    const RunResult result = RunProgram(tmp, {"--home=" + image.string(), "--snap-dir=" + (tmp / "snaps").string(),
+                                              "--keys-text=SNAP first SPACE SNAP main ESC N"});
+    EXPECT_EQ(result.exitCode, 0) << result.err;
+    const std::string first = pc98::ReadFile(tmp / "snaps" / "first.txt");
+    const bool said = first.find(qxm::SjisToUtf8("前回の保存の残りを片付けました")) != std::string::npos;
+    EXPECT_EQ(said, run == 0) << first;
+    EXPECT_TRUE(pc98::ReadFile(image) == floppy) << "the image changed";
+    EXPECT_EQ(Strays(image), std::vector<std::string>{"game.hdm.~qxm" + live + ".Ab12Cd"});
+  }
+  fs::remove(image.string() + ".~qxm" + live + ".Ab12Cd");
+}
+
+// The save writes what changed in place: an image on a file system with less room left than the
+// image holds saves all the same (a copy of it would not fit).
+TEST_F(ImageDrives, ASaveNeedsNoRoomForACopyOfTheImage) {
+  const fs::path work = tmp / "build";
+  fs::create_directories(work);
+  const std::string floppy = pc98::Floppy2hd(work, {{"QXMENU.DAT", kOldData}});
+  ASSERT_FALSE(floppy.empty());
+  const fs::path small = tmp / "small";
+  fs::create_directories(small);
+  if (!pc98::Shell("mount -t tmpfs -o size=2m tmpfs " + pc98::Quote(small.string())))
+    GTEST_SKIP() << "cannot mount a small tmpfs here (not root)";
+  struct Unmount {
+    fs::path at;
+    ~Unmount() { std::system(("umount " + pc98::Quote(at.string())).c_str()); }
+  } unmount{small};
+  const fs::path image = small / "game.hdm";
+  pc98::WriteFile(image, floppy);
+  const fs::space_info room = fs::space(small);
+  ASSERT_LT(room.available, floppy.size()) << "the file system must have less room than the image";
+  const RunResult run = RunProgram(tmp, {"--home=" + image.string(), "--keys-text=B ESC Y"});
+  ASSERT_EQ(run.exitCode, 0) << run.err;
+  EXPECT_TRUE(Strays(image).empty());
+  // Read back from a copy beside the test's other files: the small file system has no room.
+  const fs::path copy = tmp / "saved.hdm";
+  pc98::WriteFile(copy, pc98::ReadFile(image));
+  std::string data, bak;
+  EXPECT_TRUE(pc98::ReadFromImage(copy, 0, "QXMENU.DAT", data));
+  EXPECT_EQ(data, kNewData);
+  EXPECT_TRUE(pc98::ReadFromImage(copy, 0, "QXMENU.BAK", bak));
+  EXPECT_EQ(bak, kOldData);
+  EXPECT_TRUE(pc98::FsckClean(copy, 0, floppy.size()));
+}
+
+// A second editor started on a data file that another one holds says so on its first screen, and
+// edits on as usual.
+TEST_F(ImageDrives, ASecondEditorIsToldOnItsFirstScreen) {
+  const fs::path home = tmp / "home";
+  pc98::WriteFile(home / "QXMENU.DAT", kOldData);
+  const int held = open((home / "QXMENU.DAT").c_str(), O_RDONLY);
+  ASSERT_GE(held, 0);
+  ASSERT_EQ(flock(held, LOCK_EX | LOCK_NB), 0);
+  RunResult result = RunProgram(tmp, {"--home=" + home.string(), "--snap-dir=" + (tmp / "snaps").string(),
+                                      "--keys-text=SNAP first SPACE B ESC Y"});
+  EXPECT_EQ(result.exitCode, 0) << result.err;
+  const std::string first = pc98::ReadFile(tmp / "snaps" / "first.txt");
+  EXPECT_NE(first.find(qxm::SjisToUtf8("このデータファイルは他のQXMcustが使用中です")), std::string::npos) << first;
+  EXPECT_EQ(pc98::ReadFile(home / "QXMENU.DAT"), kNewData);
+  close(held);
+  // Without another holder the first screen is the main screen.
+  result = RunProgram(tmp, {"--home=" + home.string(), "--snap-dir=" + (tmp / "snaps").string(),
+                            "--keys-text=SNAP first ESC N"});
+  EXPECT_EQ(pc98::ReadFile(tmp / "snaps" / "first.txt").find(qxm::SjisToUtf8("使用中")), std::string::npos);
 }
 
 // A folder with a Shift-JIS name, as a PC-98 made it, is found from the DOS path in /D.

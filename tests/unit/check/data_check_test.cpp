@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <filesystem>
 #include <string>
 #include <utility>
@@ -16,6 +17,8 @@
 #include "store/sjis.h"
 #include "shell/shell_state.h"
 #include "shell/startup.h"
+#include "store/file_ops.h"
+#include "store/journal.h"
 #include "store/text_store.h"
 #include "../store/store_fixtures.h"
 
@@ -477,6 +480,50 @@ TEST(DataCheck, FifosAndLinksOutOfTheDriveAreNamedAndNotRead) {
   ASSERT_EQ(::mkfifo((disk / "QXMENU.DAT").c_str(), 0644), 0);
   EXPECT_EQ(check(out), 255);
   EXPECT_EQ(out, "can not read data file! (" + (disk / "QXMENU.DAT").string() + " is a FIFO, not a file)\n");
+}
+
+// A save killed on its way is reported, and the check leaves its files as they are.
+TEST(DataCheck, EntryReportsAnInterruptedSave) {
+  const fs::path examples = fs::path(__FILE__).parent_path() / ".." / ".." / ".." / "examples";
+  test::ScratchDir disk;
+  for (const char* name : {"QXMENU.DAT", "QX.DEF", "MENU.BAT", "QXMCUST.HLP"})
+    test::WriteHostFile(disk / name, ReadableToDisk(test::ReadHostFile(examples / name)));
+  const std::string data = (disk / "QXMENU.DAT").string();
+  auto check = [&](std::string& out) {
+    std::vector<std::string> words = {"qxmcust", "--check", "--home=" + disk.path.string()};
+    std::vector<char*> argv;
+    for (std::string& w : words) argv.push_back(w.data());
+    ::testing::internal::CaptureStdout();
+    const int code = QxmMain(static_cast<int>(argv.size()), argv.data());
+    out = ::testing::internal::GetCapturedStdout();
+    return code;
+  };
+  // Killed before its journal: only a new copy beside the data file.
+  test::WriteHostFile(data + ".~qxm99999999.Ab12Cd", "NEW:1\r\n");
+  std::string out;
+  EXPECT_EQ(check(out), 1);
+  EXPECT_EQ(out, data + ":1: " + SjisToUtf8("前回の保存の残りがあります（次の起動で片付けます）") + "\n");
+  EXPECT_TRUE(fs::exists(data + ".~qxm99999999.Ab12Cd"));
+  // Killed after it: the journal names the renames still to be done.
+  SetNamePid(99999999);
+  {
+    Transaction transaction(JournalPathBeside(data));
+    ASSERT_EQ(transaction.AddFile(data, "NEW:2\r\n", 2), 0);
+    FileOps stop = HostFileOps();
+    stop.rename = [](const std::string&, const std::string&) { return EIO; };
+    stop.remove = [](const std::string&) { return EIO; };
+    stop.link = [](const std::string&, const std::string&) { return EIO; };
+    SetFileOps(stop);
+    (void)transaction.Commit();
+    ResetFileOps();
+  }
+  SetNamePid(0);
+  const std::string before = test::ReadHostFile(disk / "QXMENU.DAT");
+  EXPECT_EQ(check(out), 1);
+  EXPECT_EQ(out.substr(0, out.find('\n') + 1),
+            data + ":1: " + SjisToUtf8("前回の保存が中断されています（次の起動で完了します）") + "\n");
+  EXPECT_EQ(test::ReadHostFile(disk / "QXMENU.DAT"), before);
+  EXPECT_TRUE(fs::exists(data + ".~qxm99999999.journal"));
 }
 
 }  // namespace

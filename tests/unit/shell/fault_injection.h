@@ -16,13 +16,16 @@ struct FaultPlan {
   int error = EIO;
   int calls = 0;
   bool linkUnsupported = false;  // link answers EPERM, as on a FAT disk
+  // The process is killed at the failAt-th call: that call and every later one change nothing
+  // (a write leaves half its bytes), as if nothing ran after it.
+  bool killed = false;
 };
 inline FaultPlan plan;
 
 inline bool Fault() {
   ++plan.calls;
   return plan.failAt > 0 &&
-         (plan.calls == plan.failAt || (plan.persistent && plan.calls > plan.failAt));
+         (plan.calls == plan.failAt || ((plan.persistent || plan.killed) && plan.calls > plan.failAt));
 }
 
 inline const FileOps& Host() { return HostFileOps(); }
@@ -34,8 +37,8 @@ inline const FileOps kFaultyOps = {
     },
     [](int fd, const void* bytes, size_t count) {
       if (Fault()) {
-        // Half the bytes reach the file before the disk is full.
-        (void)Host().write(fd, bytes, count / 2);
+        // Half the bytes reach the file before the disk is full (or the process dies).
+        if (!plan.killed || plan.calls == plan.failAt) (void)Host().write(fd, bytes, count / 2);
         return plan.error;
       }
       return Host().write(fd, bytes, count);
@@ -82,8 +85,16 @@ inline const FileOps kFaultyOps = {
     [](const std::vector<std::string>& arguments, const std::vector<std::string>& environment,
        std::string& output, std::string& errors) {
       // A tool that fails has done its work on the copy, or part of it: it runs, then fails.
+      if (plan.killed && plan.failAt > 0 && plan.calls + 1 >= plan.failAt) return Fault(), plan.error;
       const int error = Host().runTool(arguments, environment, output, errors);
       return Fault() ? plan.error : error;
+    },
+    [](int fd, unsigned owner, unsigned group) {
+      return Fault() ? plan.error : Host().changeOwner(fd, owner, group);
+    },
+    [](const std::string& path, int& fd) {
+      if (Fault()) return fd = -1, plan.error;
+      return Host().openWrite(path, fd);
     },
 };
 

@@ -13,6 +13,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <map>
 #include <sstream>
 #include <stdexcept>
 #include <string>
@@ -28,6 +29,7 @@
 #include "shell/shell_state.h"
 #include "shell/write_back.h"
 #include "store/file_ops.h"
+#include "store/journal.h"
 #include "store/text_store.h"
 #include "ui/ui_state.h"
 #include "fault_injection.h"
@@ -57,6 +59,7 @@ class RewritePrompt : public ::testing::Test {
     ShellState.dataHostPath = (dir / "QXMENU.DAT").string();
     ShellState.bakHostPath = (dir / "QXMENU.BAK").string();
     ASSERT_TRUE(SetDataText(kNewText));
+    RememberDataFile(ShellState.dataHostPath);
     backupOn = 0;
     Ui.mouseActive = 0;
     ResetKeyboardModel();
@@ -66,6 +69,7 @@ class RewritePrompt : public ::testing::Test {
   void TearDown() override {
     InstallBackend(nullptr);
     ResetFileOps();
+    RememberDataFile("");
     fs::remove_all(dir);
   }
   // The prompt's result after the posted keys, with the keys left unread.
@@ -173,12 +177,19 @@ TEST_F(RewritePrompt, FailedSaveShowsItsMessageAndKeepsTheEdits) {
 
 // The new text is saved but the previous one could neither become the BAK nor be put back: the
 // prompt says so, then where the previous text is, and the editor ends as after a save.
+int linksMade = 0;
+
 TEST_F(RewritePrompt, SaveWithoutItsBakSaysWhatTheDiskHolds) {
   backupOn = 1;
   FileOps failing = HostFileOps();
   failing.rename = [](const std::string& from, const std::string& to) {
-    return from.ends_with(".BAK.tmp") ? EIO : HostFileOps().rename(from, to);
+    return to.ends_with("QXMENU.BAK") ? EIO : HostFileOps().rename(from, to);
   };
+  linksMade = 0;
+  failing.link = [](const std::string& from, const std::string& to) {
+    return ++linksMade > 2 ? EIO : HostFileOps().link(from, to);
+  };
+  SetNamePid(99999999);
   SetFileOps(failing);
   std::vector<std::string> shown;  // row 9 while each message waits, which a key then closes
   keys.whenWaiting = [&] {
@@ -187,12 +198,55 @@ TEST_F(RewritePrompt, SaveWithoutItsBakSaysWhatTheDiskHolds) {
   };
   PostKey(0x1559);  // Y
   EXPECT_EQ(ConfirmRewrite(), 1);
+  SetNamePid(0);
   keys.whenWaiting = nullptr;
   EXPECT_EQ(PendingKeyCount(), 0);
   ASSERT_EQ(shown.size(), 2u);
-  EXPECT_NE(shown[1].find(SjisToUtf8("前のデータ：QXMENU.BAK.tmp")), std::string::npos) << shown[1];
+  EXPECT_NE(shown[1].find(SjisToUtf8("前のデータ：QXMENU.BAK.~qxm99999999.")), std::string::npos) << shown[1];
   EXPECT_EQ(ReadAll(dir / "QXMENU.DAT"), kNewText);
-  EXPECT_EQ(ReadAll(dir / "QXMENU.BAK.tmp"), kOldText);
+  ResetFileOps();
+  // The next start makes the previous text the BAK.
+  (void)CleanLeftovers({dir.string()});
+  EXPECT_EQ(ReadAll(dir / "QXMENU.BAK"), kOldText);
+}
+
+// Another program changed the data file after it was read: the save says so and asks. Y writes
+// over it (the BAK then holds the other program's version), N and ESC go back to the main screen
+// with every edit and write nothing; the same bytes under a new time are no change.
+TEST_F(RewritePrompt, ChangedByAnotherProgramIsAskedAbout) {
+  const std::string theirs = std::string(kOldText) + "THEIRS:1\r\n";
+  const struct {
+    const char* what;
+    std::string onDisk;
+    std::vector<KeyCode> keys;
+    int result;
+    bool asked, written;
+  } cases[] = {
+      {"Y overwrites", theirs, {0x1559, 0x1559}, 1, true, true},
+      {"RETURN overwrites", theirs, {0x1559, 0x1C0D}, 1, true, true},
+      {"N goes back", theirs, {0x1559, 0x2E4E}, 0, true, false},
+      {"ESC goes back", theirs, {0x1559, 0x001B}, 0, true, false},
+      {"the same bytes, touched: no question", kOldText, {0x1559}, 1, false, true},
+  };
+  backupOn = 1;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::ofstream(dir / "QXMENU.DAT", std::ios::binary | std::ios::trunc) << kOldText;
+    fs::remove(dir / "QXMENU.BAK");
+    RememberDataFile(ShellState.dataHostPath);
+    std::ofstream(dir / "QXMENU.DAT", std::ios::binary | std::ios::trunc) << c.onDisk;
+    ResetKeyboardModel();
+    ResetScreenModel();
+    EXPECT_EQ(Run(c.keys), c.result);
+    EXPECT_EQ(PendingKeyCount(), 0);
+    if (c.asked) {
+      EXPECT_NE(ScreenRow(9).find(SjisToUtf8("ファイルが他のプログラムで変更されています。")), std::string::npos)
+          << ScreenRow(9);
+    }
+    EXPECT_EQ(ReadAll(dir / "QXMENU.DAT"), c.written ? kNewText : c.onDisk);
+    EXPECT_EQ(ReadAll(dir / "QXMENU.BAK"), c.written ? c.onDisk : "");
+    EXPECT_EQ(DataText(), kNewText);
+  }
 }
 
 // ---- a changed batch method ------------------------------------------------------------------------
@@ -295,9 +349,9 @@ TEST_F(BatchRewrite, FailureKeepsEveryFileAndGoesBack) {
 }
 
 // Y to the rewrite and to the batch question, with each file call in turn failing once (reading
-// the caller, writing both batch files, the data file's save): the batch files are both old or
-// both new, no temporary file stays, a data file not written keeps every edit in the store, and
-// the next Y writes whatever is still to be written.
+// the caller, writing both batch files, the data file's save): the three files are all old or all
+// new, nothing stays after the next start, a data file not written keeps every edit in the store,
+// and the next Y writes them all.
 TEST_F(BatchRewrite, EachFileCallFailingOnceKeepsTheFilesWholeAndTheEdits) {
   const BatchSettingsRec loaded = LoadedBatch;
   bool doneWithoutFault = false;
@@ -309,10 +363,14 @@ TEST_F(BatchRewrite, EachFileCallFailingOnceKeepsTheFilesWholeAndTheEdits) {
     LoadedBatch = loaded;
     ResetKeyboardModel();
     test::plan = test::FaultPlan{n, false, EIO, 0, false};
+    SetNamePid(99999999);
     SetFileOps(test::kFaultyOps);
     const int result = Run({0x1559, 0x1559, 0x3420});  // Y, Y, a key for a message
     ResetFileOps();
+    SetNamePid(0);
     doneWithoutFault = test::plan.calls < n;
+    // What a failed clean-up left, the next start removes.
+    (void)CleanLeftovers({dir.string()});
 
     const std::string caller = ReadAll(dir / "MENU.BAT"), base = FileOrNone("QXBASE.BAT");
     const bool batchWritten = caller == kNewCaller;
@@ -321,20 +379,14 @@ TEST_F(BatchRewrite, EachFileCallFailingOnceKeepsTheFilesWholeAndTheEdits) {
     const bool dataWritten = ReadAll(dir / "QXMENU.DAT") == kNewText;
     EXPECT_TRUE(dataWritten || ReadAll(dir / "QXMENU.DAT") == kOldText);
     EXPECT_EQ(result, dataWritten ? 1 : 0);
-    if (dataWritten) {
-      EXPECT_TRUE(batchWritten);
-    }
+    // One transaction: all three files old, or all three new.
+    EXPECT_EQ(dataWritten, batchWritten);
     if (doneWithoutFault) {
       EXPECT_TRUE(dataWritten);
     }
     EXPECT_EQ(DataText(), kNewText);
     for (const auto& entry : fs::directory_iterator(dir)) {
       const std::string name = entry.path().filename().string();
-      // The old caller's kept copy stays only when its removal was the failing call.
-      if (name == "MENU.BAT.old.tmp" && ReadAll(entry.path()) == kOldCaller) {
-        fs::remove(entry.path());
-        continue;
-      }
       EXPECT_TRUE(name == "QXMENU.DAT" || name == "MENU.BAT" || name == "QXBASE.BAT" ||
                   entry.path().extension() == ".txt" || entry.path().extension() == ".attr" ||
                   entry.path().extension() == ".png")
@@ -349,6 +401,92 @@ TEST_F(BatchRewrite, EachFileCallFailingOnceKeepsTheFilesWholeAndTheEdits) {
     EXPECT_EQ(ReadAll(dir / "QXMENU.DAT"), kNewText);
   }
   EXPECT_TRUE(doneWithoutFault);
+}
+
+// The process killed at each file call in turn (nothing after the kill reaches the disk), then
+// the next start: the caller, the base batch, the data file and the BAK are all old or all new,
+// and nothing else is left in the folder.
+TEST_F(BatchRewrite, AKillAtAnyCallIsFinishedOrUndoneByTheNextStart) {
+  const BatchSettingsRec loaded = LoadedBatch;
+  backupOn = 1;
+  int finishedForward = 0, undone = 0;
+  bool doneWithoutKill = false;
+  for (int n = 1; n < 300 && !doneWithoutKill; ++n) {
+    SCOPED_TRACE("killed at call " + std::to_string(n));
+    for (const auto& entry : fs::directory_iterator(dir)) fs::remove_all(entry.path());
+    std::ofstream(dir / "MENU.BAT", std::ios::binary) << kOldCaller;
+    std::ofstream(dir / "QXMENU.DAT", std::ios::binary) << kOldText;
+    std::ofstream(dir / "QXMENU.BAK", std::ios::binary) << "older backup\r\n";
+    LoadedBatch = loaded;
+    ResetKeyboardModel();
+    test::plan = test::FaultPlan{.failAt = n, .killed = true};
+    SetNamePid(99999999);
+    SetFileOps(test::kFaultyOps);
+    (void)Run({0x1559, 0x1559, 0x3420, 0x3420});
+    ResetFileOps();
+    SetNamePid(0);
+    doneWithoutKill = test::plan.calls < n;
+    (void)CleanLeftovers({dir.string()});
+    const std::map<std::string, std::string> oldFiles = {
+        {"MENU.BAT", kOldCaller}, {"QXMENU.DAT", kOldText}, {"QXMENU.BAK", "older backup\r\n"}};
+    const std::map<std::string, std::string> newFiles = {
+        {"MENU.BAT", kNewCaller}, {"QXBASE.BAT", kNewBase}, {"QXMENU.DAT", kNewText}, {"QXMENU.BAK", kOldText}};
+    std::map<std::string, std::string> files;
+    for (const auto& entry : fs::directory_iterator(dir)) files[entry.path().filename().string()] = ReadAll(entry.path());
+    EXPECT_TRUE(files == oldFiles || files == newFiles) << ::testing::PrintToString(files);
+    if (files == newFiles && !doneWithoutKill) ++finishedForward;
+    if (files == oldFiles) ++undone;
+  }
+  EXPECT_TRUE(doneWithoutKill);
+  // Kills after the journal are finished forward; those before it leave the old files.
+  EXPECT_GT(finishedForward, 2);
+  EXPECT_GT(undone, 10);
+}
+
+// A write-protected data file with a changed batch method: said before the batch question, and
+// nothing is written, so the batch files never get ahead of the data file.
+TEST_F(BatchRewrite, ReadOnlyDataFileIsSaidBeforeTheBatchQuestion) {
+  fs::permissions(dir / "QXMENU.DAT", fs::perms(0444));
+  std::vector<std::string> shown;  // rows 9 and 12 while the message waits, which a key then closes
+  keys.whenWaiting = [&] {
+    shown.push_back(ScreenRow(9) + "|" + ScreenRow(12));
+    PostKey(0x3420);
+  };
+  EXPECT_EQ(Run({0x1559}), 0);
+  keys.whenWaiting = nullptr;
+  ASSERT_EQ(shown.size(), 1u);
+  EXPECT_NE(shown[0].find(SjisToUtf8("データファイルが書き込み禁止です！")), std::string::npos) << shown[0];
+  EXPECT_EQ(shown[0].find(SjisToUtf8("バッチファイルを書き換えますか")), std::string::npos);
+  EXPECT_EQ(ReadAll(dir / "MENU.BAT"), kOldCaller);
+  EXPECT_EQ(FileOrNone("QXBASE.BAT"), "(none)");
+  EXPECT_EQ(ReadAll(dir / "QXMENU.DAT"), kOldText);
+  EXPECT_EQ(DataText(), kNewText);
+}
+
+// A batch file that cannot be replaced after the others were written: all of them are put back,
+// the data file is not written, and the question is gone from the screen under the message.
+TEST_F(BatchRewrite, ALaterFailurePutsTheBatchFilesBack) {
+  FileOps failing = HostFileOps();
+  // The data file's rename fails: the batch files were renamed before it.
+  failing.rename = [](const std::string& from, const std::string& to) {
+    return to.ends_with("QXMENU.DAT") && from.find("~qxm") != std::string::npos ? EIO : HostFileOps().rename(from, to);
+  };
+  SetFileOps(failing);
+  EXPECT_EQ(Run({0x1559, 0x1559, 0x3420}), 0);
+  ResetFileOps();
+  EXPECT_EQ(ReadAll(dir / "MENU.BAT"), kOldCaller);
+  EXPECT_EQ(FileOrNone("QXBASE.BAT"), "(none)");
+  EXPECT_EQ(ReadAll(dir / "QXMENU.DAT"), kOldText);
+  EXPECT_EQ(DataText(), kNewText);
+}
+
+TEST_F(BatchRewrite, BatchFailureClearsTheQuestionFirst) {
+  fs::permissions(dir / "MENU.BAT", fs::perms(0444));
+  EXPECT_EQ(Run({0x1559, 0x1559, 0x3420}), 0);
+  EXPECT_EQ(ScreenRow(9).substr(31), SjisToUtf8("バッチファイルが出力できません"));
+  EXPECT_EQ(ScreenRow(12).find(SjisToUtf8("(y/n)")), std::string::npos) << ScreenRow(12);
+  EXPECT_EQ(ReadAll(dir / "MENU.BAT"), kOldCaller);
+  EXPECT_EQ(ReadAll(dir / "QXMENU.DAT"), kOldText);
 }
 
 // A caller longer than the 10000 bytes DOS gave its work buffer is read and written whole.
