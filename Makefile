@@ -3,7 +3,7 @@ BUILD   ?= build
 JOBS    ?= $(shell nproc 2>/dev/null || echo 2)
 # What the program needs to build (make build, make install, the Debian package), and mtools,
 # which it runs for disk images ...
-BUILD_PACKAGES = cmake g++ make pkg-config libsdl2-dev libx11-dev libpng-dev unifont libtermkey-dev mtools
+BUILD_PACKAGES = cmake g++ make pkg-config libsdl2-dev libx11-dev libpng-dev unifont libtermkey-dev mtools gettext
 # ... and what the tests need besides (make test): GoogleTest, disk images made, the terminal in
 # tmux, the window on Xvfb, the manual page and the desktop files checked.
 TEST_PACKAGES = libgtest-dev libgmock-dev libbenchmark-dev dosfstools tmux groff-base xvfb \

@@ -18,6 +18,7 @@
 #include "shell/host_options.h"
 #include "shell/shell_state.h"
 #include "shell/startup.h"
+#include "store/catalogue.h"
 #include "store/journal.h"
 
 namespace fs = std::filesystem;
@@ -118,6 +119,34 @@ std::string SetUpDrives(const HostOptions& options, const char* argv0) {
   ShellState.programDir = ProgramDirOf(program);
   SetCurrentDrive(drive);
   return {};
+}
+
+// Where a file the program ships lives: beside the program in the build tree, else under
+// share/ of the prefix it is installed in (bin/../share).
+fs::path ShippedFile(const fs::path& inBuildTree, const fs::path& installed) {
+  std::error_code error;
+  const fs::path programDir = fs::read_symlink("/proc/self/exe", error).parent_path();
+  if (error) return installed;
+  if (fs::exists(programDir / inBuildTree, error)) return programDir / inBuildTree;
+  return programDir / ".." / "share" / installed;
+}
+
+// The language of the screens (--lang, else the environment's); English also brings the help
+// file the program ships in place of the disk's Japanese one.
+void ChooseLanguage(const HostOptions& options) {
+  Language language = LanguageFromEnvironment();
+  if (!options.language.empty()) (void)LanguageFromName(options.language, language);
+  if (language == Language::kJapanese) return;
+  const fs::path locale = ShippedFile("locale", "locale");
+  if (!UseLanguage(language, locale.string())) {
+    std::fprintf(stderr, "qxmcust: the English messages (%s/en/LC_MESSAGES/qxmcust.mo) cannot be used; "
+                 "the screens stay Japanese\n", locale.c_str());
+    return;
+  }
+  // Without the English help the disk's own pages are still better than none.
+  const fs::path help = ShippedFile("QXMCUST-en.HLP", "qxmcust/QXMCUST-en.HLP").lexically_normal();
+  std::error_code error;
+  if (fs::is_regular_file(help, error)) ShellState.ownHelpFile = help.string();
 }
 
 // The backend the options ask for, or nullptr with the message in error.
@@ -243,6 +272,8 @@ int QxmMain(int argc, char** argv) {
     return UsageError(disks.front() + " is a path, not an option: open it with --home=" + disks.front() +
                       " or check it with --check");
 
+  // Before the drives, so that what they say is said in the chosen language.
+  ChooseLanguage(options);
   // The editor finishes what a killed save left in an image before it reads the image.
   SetCleanBeforeOpening(true);
   error = SetUpDrives(options, argv0);

@@ -27,6 +27,7 @@
 #include "drives/in_place_save.h"
 #include "store/sjis.h"
 #include "store/file_ops.h"
+#include "store/catalogue.h"
 #include "store/journal.h"
 
 namespace fs = std::filesystem;
@@ -107,15 +108,15 @@ struct ImageDrive {
 namespace {
 
 // The texts of the screen (Shift-JIS at run time).
-constexpr const char* kWriteProtected = "ディスクに書き込めません！(書込禁止)";
-constexpr const char* kReadOnlyFile = "ディスクに書き込めません！(読出専用)";
+constexpr const char* kWriteProtected = N_("ディスクに書き込めません！(書込禁止)");
+constexpr const char* kReadOnlyFile = N_("ディスクに書き込めません！(読出専用)");
 // After "np21w(pid 4242)": the save refused while another process may write to the image.
-constexpr const char* kInUseRefusal = "が使用中！閉じて再度保存を";
+constexpr const char* kInUseRefusal = N_("が使用中！閉じて再度保存を");
 // The first screen's note: "game.hdi を np21w(pid 4242) が開いています".
-constexpr const char* kObjectMark = " を ";
-constexpr const char* kOpenedBy = " が開いています";
-constexpr const char* kCloseBeforeSaving = "。保存の前に閉じて下さい";
-const std::string kImageWord = "イメージ";
+constexpr const char* kObjectMark = N_(" を ");
+constexpr const char* kOpenedBy = N_(" が開いています");
+constexpr const char* kCloseBeforeSaving = N_("。保存の前に閉じて下さい");
+const std::string kImageWord = N_("イメージ");
 // Columns of a message line and of the note's row.
 constexpr size_t kMessageWidth = 45, kNoteWidth = 79;
 
@@ -637,13 +638,14 @@ bool ImageHoldsHostPath(const ImageDrive& drive, const std::string& hostPath) {
 }
 
 std::string ImageWriteRefusal(const ImageDrive& drive) {
-  if (!drive.readOnlyReason.empty()) return drive.readOnlyReason;
+  // Kept as written at mount time and translated when it is said.
+  if (!drive.readOnlyReason.empty()) return Shown(drive.readOnlyReason.c_str());
   // A save renames a new image over the old one: a process writing to the old one would go on
   // writing to a file no longer there, or overwrite the edit with its own. Asked again at each
   // save, so that the user can close it and answer again.
   for (const ImageUser& user : OtherImageUsers(drive)) {
     if (!user.writing) continue;
-    const std::string rest = kInUseRefusal;
+    const std::string rest = Shown(kInUseRefusal);
     return UserText(user, kMessageWidth, rest.size()) + rest;
   }
   return {};
@@ -655,12 +657,13 @@ std::string ImageInUseNote(const ImageDrive& drive) {
   const ImageUser* shown = &users.front();
   for (const ImageUser& user : users)
     if (user.writing && !shown->writing) shown = &user;
-  const std::string rest = std::string(kOpenedBy) + (shown->writing ? kCloseBeforeSaving : "");
-  const std::string mark = kObjectMark;
-  const std::string user = UserText(*shown, kNoteWidth - kImageWord.size() - mark.size(), rest.size());
+  const std::string rest = std::string(Shown(kOpenedBy)) + (shown->writing ? Shown(kCloseBeforeSaving) : "");
+  const std::string mark = Shown(kObjectMark);
+  const std::string imageWord = Shown(kImageWord.c_str());
+  const std::string user = UserText(*shown, kNoteWidth - imageWord.size() - mark.size(), rest.size());
   // The image's own name where it fits, else the word for it.
   std::string image = Utf8ToSjis(fs::path(drive.file).filename().string());
-  if (image.empty() || image.size() + mark.size() + user.size() + rest.size() > kNoteWidth) image = kImageWord;
+  if (image.empty() || image.size() + mark.size() + user.size() + rest.size() > kNoteWidth) image = imageWord;
   return image + mark + user + rest;
 }
 

@@ -20,6 +20,7 @@
 #include "store/file_ops.h"
 #include "store/sjis.h"
 #include "machine/text_screen.h"
+#include "store/catalogue.h"
 
 namespace qxm {
 namespace {
@@ -561,10 +562,10 @@ std::string NamedFileRefusalText(NamedFileRefusal refusal, const std::string& do
   const std::string name = components.empty() ? dosPath : components.back();
   switch (refusal) {
     case NamedFileRefusal::kNone: return {};
-    case NamedFileRefusal::kHostPath: return NamedRefusal(dosPath, "はDOSの名前ではありません");
-    case NamedFileRefusal::kDeviceName: return NamedRefusal(DosDeviceIn(dosPath), "はDOSの装置名です");
-    case NamedFileRefusal::kLeavesDrive: return NamedRefusal(name, "はドライブ外へのリンクです");
-    case NamedFileRefusal::kNotAFile: return NamedRefusal(name, "はファイルではありません");
+    case NamedFileRefusal::kHostPath: return NamedRefusal(dosPath, _("はDOSの名前ではありません"));
+    case NamedFileRefusal::kDeviceName: return NamedRefusal(DosDeviceIn(dosPath), _("はDOSの装置名です"));
+    case NamedFileRefusal::kLeavesDrive: return NamedRefusal(name, _("はドライブ外へのリンクです"));
+    case NamedFileRefusal::kNotAFile: return NamedRefusal(name, _("はファイルではありません"));
   }
   return {};
 }
@@ -661,7 +662,7 @@ bool SaveImageDrives(std::string& message) {
   if (saved) {
     const CommitOutcome outcome = transaction.Commit();
     saved = outcome.error == 0;
-    if (!saved) message = "イメージが更新できません！";
+    if (!saved) message = _("イメージが更新できません！");
   } else {
     transaction.Abort();
   }
@@ -681,9 +682,9 @@ bool PrepareImageDrives(Transaction& transaction, int kind, std::string& message
     bool ownerKept = true;
     const int error = PrepareImageSave(*drive.image, transaction, kind, ownerKept);
     if (error == 0) continue;
-    message = error == EROFS ? ImageWriteRefusal(*drive.image) : "イメージが更新できません！";
-    if (error == ENOSPC || error == EDQUOT) message += "(容量不足)";
-    if (error == EACCES || error == EPERM) message += "(権限なし)";
+    message = error == EROFS ? ImageWriteRefusal(*drive.image) : _("イメージが更新できません！");
+    if (error == ENOSPC || error == EDQUOT) message += _("(容量不足)");
+    if (error == EACCES || error == EPERM) message += _("(権限なし)");
     return false;
   }
   return true;
@@ -692,7 +693,7 @@ bool PrepareImageDrives(Transaction& transaction, int kind, std::string& message
 bool ImageDrivesUnchanged(std::string& message) {
   for (const auto& [letter, drive] : driveTable.drives) {
     if (drive.image && !ImageUnchangedSincePrepared(*drive.image)) {
-      message = "イメージが保存中に他で変更されました！";
+      message = _("イメージが保存中に他で変更されました！");
       return false;
     }
   }

@@ -15,19 +15,20 @@
 #include "ui/help_viewer.h"
 #include "ui/ui_state.h"
 #include "ui/widgets.h"
+#include "store/catalogue.h"
 
 namespace qxm {
 
 namespace {
 
-constexpr const char* kPageTitle = "個人休日の設定";
+constexpr const char* kPageTitle = N_("個人休日の設定");
 constexpr const char* kYearKey = "HOLIDAY_YEAR_CK:";
-constexpr const char* kYearLabel = "個人休日を今年に限るか";
-constexpr const char* kLimitMessage = "設定数が制限を越えています！";
+constexpr const char* kYearLabel = N_("個人休日を今年に限るか");
+constexpr const char* kLimitMessage = N_("設定数が制限を越えています！");
 // Shown while a month without its line in the data file is displayed: its marks cannot be
 // stored, and the user learns it before marking rather than losing the marks unseen. Its 14
 // characters end at column 65, inside the calendar's frame (which ends at pixel 536).
-constexpr const char* kNoLineMessage = "この月は設定行がなく登録不可";
+constexpr const char* kNoLineMessage = N_("この月は設定行がなく登録不可");
 constexpr int kHelpPage = 15;
 constexpr int kWhite = 7, kRed = 2, kBlink = 2, kReverse = 4;
 constexpr int kMessageRow = 16;
@@ -73,7 +74,7 @@ void DrawDay(const HolidayPage& page, int d, int cursor) {
 
 void DrawMessageRow(const HolidayPage& page) {
   ClearArea(36, kMessageRow, 74, kMessageRow);
-  if (page.lineMissing) PutText(38, kMessageRow, kNoLineMessage, kRed, 0);
+  if (page.lineMissing) PutText(38, kMessageRow, Shown(kNoLineMessage), kRed, 0);
 }
 
 // Computes the displayed month (its personal marks kept) and draws it without cursor.
@@ -111,7 +112,7 @@ void DrawHolidayPage(HolidayPage& page) {
 // Waits for ESC, or the right button, with the message blinking on its row.
 void ShowLimitMessage() {
   ClearArea(36, kMessageRow, 74, kMessageRow);
-  PutText(38, kMessageRow, kLimitMessage, kRed, kBlink);
+  PutText(38, kMessageRow, Shown(kLimitMessage), kRed, kBlink);
   for (;;) {
     const KeyCode key = PollKey();
     if (key == keys::kEsc || PollMouse(2) == keys::kEsc) break;

@@ -15,6 +15,7 @@
 #include "ui/input_field.h"
 #include "ui/ui_state.h"
 #include "ui/widgets.h"
+#include "store/catalogue.h"
 
 namespace qxm {
 
@@ -75,8 +76,8 @@ void DrawListPage(const ListPage& page, ListSlots& slots, int top) {
   const ListLayout& layout = ListLayoutOf(page.list);
   HideMousePointer();
   OpenFullPage(layout.title);
-  for (int f = 0; f < 2; ++f) PutText(layout.headingColumn[f], 7, layout.heading[f], Ui.LiveColours[6], kReverse);
-  PutText(7, 21, layout.hint, Ui.LiveColours[6], kBlink);
+  for (int f = 0; f < 2; ++f) PutText(layout.headingColumn[f], 7, Shown(layout.heading[f]), Ui.LiveColours[6], kReverse);
+  PutText(7, 21, Shown(layout.hint), Ui.LiveColours[6], kBlink);
   switch (page.look) {
     case ListLook::kFramedRows:
       for (int i = 0; i < layout.entries; ++i) {

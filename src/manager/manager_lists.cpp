@@ -7,6 +7,7 @@
 
 #include "machine/text_screen.h"
 #include "store/text_store.h"
+#include "store/catalogue.h"
 
 namespace qxm {
 
@@ -15,16 +16,16 @@ namespace {
 // The address-book name is edited to 24 bytes, the size its 25-byte slot holds with its NUL (and
 // the twelve full-width characters the hint promises): a 25th byte would not survive the next read.
 const ListLayout kLayouts[5] = {
-    {"住所録ファイルの登録", "ADD_LIST_TOP", "ADD_LIST_END", 8, 0, {25, 64}, {24, 36},
-     {"分類名", "ファイル名"}, {6, 32}, "分類名は全角で12文字まで ファイル名はフルパスで"},
-    {"外部プログラムの登録", "APLLI_LIST_TOP", "APLLI_LIST_END", 6, 0, {18, 64}, {15, 45},
-     {"名前", "コマンド名"}, {6, 22}, "名前は全角で７文字まで"},
-    {"メモリーダイヤルの登録", "DIAL_LIST_TOP", "DIAL_LIST_END", 16, 1, {32, 32}, {30, 31},
-     {"名前", "電話番号"}, {6, 37}, "名前は全角で15文字まで 電話番号は30文字まで"},
-    {"ポケベルのダイヤル登録", "PK_LIST_TOP", "PK_LIST_END", 16, 1, {32, 32}, {30, 30},
-     {"ダイヤル", "コメント"}, {6, 36}, "ダイヤルは30文字まで"},
-    {"ポケベルのメッセージ登録", "PK_MES_TOP", "PK_MES_END", 16, 1, {32, 32}, {30, 30},
-     {"メッセージ", "コメント"}, {6, 36}, "メッセージは30文字まで"},
+    {N_("住所録ファイルの登録"), "ADD_LIST_TOP", "ADD_LIST_END", 8, 0, {25, 64}, {24, 36},
+     {N_("分類名"), N_("ファイル名")}, {6, 32}, N_("分類名は全角で12文字まで ファイル名はフルパスで")},
+    {N_("外部プログラムの登録"), "APLLI_LIST_TOP", "APLLI_LIST_END", 6, 0, {18, 64}, {15, 45},
+     {N_("名前"), N_("コマンド名")}, {6, 22}, N_("名前は全角で７文字まで")},
+    {N_("メモリーダイヤルの登録"), "DIAL_LIST_TOP", "DIAL_LIST_END", 16, 1, {32, 32}, {30, 31},
+     {N_("名前"), N_("電話番号")}, {6, 37}, N_("名前は全角で15文字まで 電話番号は30文字まで")},
+    {N_("ポケベルのダイヤル登録"), "PK_LIST_TOP", "PK_LIST_END", 16, 1, {32, 32}, {30, 30},
+     {N_("ダイヤル"), N_("コメント")}, {6, 36}, N_("ダイヤルは30文字まで")},
+    {N_("ポケベルのメッセージ登録"), "PK_MES_TOP", "PK_MES_END", 16, 1, {32, 32}, {30, 30},
+     {N_("メッセージ"), N_("コメント")}, {6, 36}, N_("メッセージは30文字まで")},
 };
 
 // Copies what of [text, text + length) fits in n bytes, whole characters only, and a NUL.

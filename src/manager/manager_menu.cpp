@@ -2,6 +2,7 @@
 // the main screen's settings list (entry 6) or as the start page (option A).
 #include "manager/manager_screens.h"
 #include "settings/submenu.h"
+#include "store/catalogue.h"
 
 namespace qxm {
 
@@ -19,7 +20,7 @@ constexpr void (*kPages[])() = {RunSchedulerPage,      RunModemPage,
 
 // Unlike the settings submenus, a click on the Comment box toggles comment keeping here.
 int RunManagerMenu() {
-  return RunSubmenu({.title = "ＱＸｍａｎａｇｅｒの設定", .list = 2, .digits = 7, .mouseComment = true,
+  return RunSubmenu({.title = N_("ＱＸｍａｎａｇｅｒの設定"), .list = 2, .digits = 7, .mouseComment = true,
                      .selected = &selectedEntry, .pages = kPages});
 }
 

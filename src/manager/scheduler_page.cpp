@@ -7,6 +7,7 @@
 #include "settings/page.h"
 #include "ui/frames.h"
 #include "ui/widgets.h"
+#include "store/catalogue.h"
 
 namespace qxm {
 
@@ -16,9 +17,9 @@ constexpr int kWhite = 7;
 constexpr int kMaxMonths = 12;
 
 const PageItem kItems[] = {
-    {.key = "SCH_DELETE:", .label = "古いデータの削除（月単位）", .kind = ValueKind::kNumber, .row = 9,
+    {.key = "SCH_DELETE:", .label = N_("古いデータの削除（月単位）"), .kind = ValueKind::kNumber, .row = 9,
      .maximum = kMaxMonths},
-    {.key = "EXECUTE_COMMAND:", .label = "TODAYモードの外部コマンド", .kind = ValueKind::kString, .row = 11,
+    {.key = "EXECUTE_COMMAND:", .label = N_("TODAYモードの外部コマンド"), .kind = ValueKind::kString, .row = 11,
      .valueCol = 28, .valueRow = 13, .maximum = 47, .readLimit = 47, .inputWidth = 47},
 };
 
@@ -55,7 +56,7 @@ KeyAction HandleKey(PageRun& run, KeyCode key) {
 }  // namespace
 
 void RunSchedulerPage() {
-  RunSubmenuPage({.title = "スケジューラの設定", .items = kItems, .count = ItemCount(kItems), .anchor = 5,
+  RunSubmenuPage({.title = N_("スケジューラの設定"), .items = kItems, .count = ItemCount(kItems), .anchor = 5,
                   .helpPage = 20, .showValue = ShowValue, .handleKey = HandleKey});
 }
 

@@ -9,6 +9,7 @@
 #include "ui/frames.h"
 #include "ui/ui_state.h"
 #include "ui/input_field.h"
+#include "store/catalogue.h"
 
 namespace qxm {
 
@@ -79,16 +80,16 @@ void EditFunctionKey(int key) {
   }
 
   const int colour = Ui.LiveColours[0];
-  PutText(5, 7, "ファンクションキーの設定", colour, 0);
-  PutText(5, 9, "コマンド登録（70文字まで）", colour, 0);
-  PutText(32, 9, "即実行[!],終了後一時停止[#]", colour, 0);
-  PutText(5, 11, "//でコマンドを区切って記述できます", colour, 0);
-  PutText(5, 15, "コマンドのコメント（６文字まで）", colour, 0);
+  PutText(5, 7, _("ファンクションキーの設定"), colour, 0);
+  PutText(5, 9, _("コマンド登録（70文字まで）"), colour, 0);
+  PutText(32, 9, _("即実行[!],終了後一時停止[#]"), colour, 0);
+  PutText(5, 11, _("//でコマンドを区切って記述できます"), colour, 0);
+  PutText(5, 15, _("コマンドのコメント（６文字まで）"), colour, 0);
   DrawSunkenFrame(30, 186, 602, 208);
   if (editable)
     PutTextClipped(5, 13, command, 4, 0, 70);
   else
-    PutText(5, 13, "設定を編集できません！", 4, 0);
+    PutText(5, 13, _("設定を編集できません！"), 4, 0);
   DrawSunkenFrame(30, 250, 168, 272);
   PutText(5, 17, comment, 4, 0);
 

@@ -14,6 +14,7 @@
 #include "ui/options.h"
 #include "ui/ui_state.h"
 #include "ui/widgets.h"
+#include "store/catalogue.h"
 
 namespace qxm {
 
@@ -25,10 +26,10 @@ namespace {
 enum Mode { kEdit = 0, kDel = 1, kTitle = 2, kSub = 3, kNew = 4, kMove = 5, kCopy = 6 };
 enum Command { kNoCommand, kFunctionKey, kDelete, kRename, kConvert, kNewTitle, kMoveTitle, kCopyTitle };
 
-constexpr const char* kTitleLimitMessage = "タイトルは１６個以上設定できません！";
-constexpr const char* kDeleteRefusedMessage = "タイトルの削除はできません！";
-constexpr const char* kPageTitles[3] = {"環境設定　Ｍａｉｎ　Ｍｅｎｕ", "Ｍａｉｎ　Ｔｉｔｌｅ　−Ａ−",
-                                        "Ｍａｉｎ　Ｔｉｔｌｅ　−Ｂ−"};
+constexpr const char* kTitleLimitMessage = N_("タイトルは１６個以上設定できません！");
+constexpr const char* kDeleteRefusedMessage = N_("タイトルの削除はできません！");
+constexpr const char* kPageTitles[3] = {N_("環境設定　Ｍａｉｎ　Ｍｅｎｕ"), AS_IS("Ｍａｉｎ　Ｔｉｔｌｅ　−Ａ−"),
+                                        AS_IS("Ｍａｉｎ　Ｔｉｔｌｅ　−Ｂ−")};
 
 // Settings slots 0-6: the ones that open a further list (environment, batch, manager) do not run
 // directly.
@@ -121,7 +122,7 @@ void ConfirmDeleteTitle(int n) {
   LoadTitleName(n);
   OpenDialog(26, 7, 78, 12);
   PutText(32, 9, RecordBody.titleName, 7, 2);
-  PutText(32, 11, "削除してもいいですか？(y/n)", 7, 2);
+  PutText(32, 11, _("削除してもいいですか？(y/n)"), 7, 2);
   ShowMousePointer();
   if (AskYesNo()) {
     DeleteTitle(n);
@@ -135,7 +136,7 @@ void ConfirmConvertTitle(int n) {
   OpenDialog(26, 7, 78, 12);
   LoadTitleName(n);
   PutText(29, 9, RecordBody.titleName, 7, 2);
-  PutText(29, 11, "サブメニューのあるタイトルに変更しますか？(y/n)", 7, 2);
+  PutText(29, 11, _("サブメニューのあるタイトルに変更しますか？(y/n)"), 7, 2);
   ShowMousePointer();
   if (AskYesNo()) {
     if (ConvertToSubmenuTitle(n)) RecountMenu();
@@ -245,8 +246,8 @@ void DrawPage(int page, int item) {
   DrawRaisedFrame(235, 60, 575, 84);
   if (Ui.graphicTitle) {
     if (page == 0) {
-      DrawBoldKanjiText(kPageTitles[0], 280, 66, 8);
-      DrawBoldKanjiText(kPageTitles[0], 276, 64, 5);
+      DrawBoldKanjiText(Shown(kPageTitles[0]), 280, 66, 8);
+      DrawBoldKanjiText(Shown(kPageTitles[0]), 276, 64, 5);
     } else if (page == 1) {
       DrawLogoGlyphs(43, 66, 3, 8);
     } else {
@@ -254,7 +255,7 @@ void DrawPage(int page, int item) {
       DrawLogoGlyphs(51, 66, 1, 14);
     }
   } else {
-    PutText(35, 5, kPageTitles[page], 7, 0);
+    PutText(35, 5, Shown(kPageTitles[page]), 7, 0);
   }
   ShowMousePointer();
   for (int i = 0; i < 8; ++i) DrawMainItem(page, i, i == item);

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "store/text_store.h"
+#include "store/catalogue.h"
 
 namespace qxm {
 
@@ -31,9 +32,9 @@ constexpr const char* kFepKey = "QXFEP";
 constexpr const char* kLineEnd = "\r\n";
 
 const char* const kSettingsNames[7] = {
-    "文字色設定",         "画面色の設定",     "マウスの設定",
-    "メニュー環境の設定", "バッチ関連の設定", "個人休日の設定",
-    "ＱＸｍａｎａｇｅｒの設定",
+    N_("文字色設定"),         N_("画面色の設定"),     N_("マウスの設定"),
+    N_("メニュー環境の設定"), N_("バッチ関連の設定"), N_("個人休日の設定"),
+    N_("ＱＸｍａｎａｇｅｒの設定"),
 };
 
 // ---- walking the text ------------------------------------------------------------------------
@@ -320,7 +321,7 @@ bool Splice(int p, int q, const std::string& with) {
 // ---- the index --------------------------------------------------------------------------------
 
 void InitSettingsLabels() {
-  for (int i = 0; i < 7; ++i) CopyName(MenuIndex.labels[i], kSettingsNames[i], kNameText);
+  for (int i = 0; i < 7; ++i) CopyName(MenuIndex.labels[i], Shown(kSettingsNames[i]), kNameText);
 }
 
 void RecountMenu() {

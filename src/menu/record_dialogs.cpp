@@ -15,6 +15,7 @@
 #include "ui/options.h"
 #include "ui/ui_state.h"
 #include "ui/widgets.h"
+#include "store/catalogue.h"
 
 namespace qxm {
 
@@ -124,7 +125,7 @@ void StepFep(int step) {
 
 // Draws the FEP row, reading the names again (a broken block ends the program here).
 void DrawFepRow() {
-  DrawLabelBox(15, 9, "使用するＦＥＰ");
+  DrawLabelBox(15, 9, N_("使用するＦＥＰ"));
   const int broken = LoadFepNames();
   if (broken >= 0) ReportBadFepData(broken);
   ShowFepName();
@@ -240,7 +241,7 @@ void EditRecord(int n, int k, int isNew) {
     for (int row = kFirstLineRow; row < kFirstLineRow + kVisibleRows; ++row)
       DrawSunkenFrame(10, (row - 1) * 16 - 2, 618, row * 16);
     DrawLines(topLine);
-    DrawLabelBox(15, 7, "セキュリティモードにする");
+    DrawLabelBox(15, 7, N_("セキュリティモードにする"));
     DrawYesNo(52, 7, RecordBody.security);
     if (FepRowShown()) DrawFepRow();
     LineClipboard[0] = '\0';
@@ -321,7 +322,7 @@ void NewEntry(int n, int k, int isSubmenu) {
   OpenDialog(26, 7, 78, 12);
   bool entered = false;
   for (;;) {
-    PutText(32, 9, "新規タイトルを入力してください", Ui.LiveColours[0], 0);
+    PutText(32, 9, _("新規タイトルを入力してください"), Ui.LiveColours[0], 0);
     DrawSunkenFrame(246, 154, 568, 176);
     char buffer[32] = {};
     const int result = EditLine(32, 11, buffer, 32, 0, 0);
@@ -384,9 +385,9 @@ void RenameEntry(int n, int k, int isSubmenu) {
     security = std::strncmp(trimmed, "QXSEC", 5) == 0;
   }
 
-  PutText(32, 8, "新しいタイトルを入力してください", Ui.LiveColours[0], 0);
+  PutText(32, 8, _("新しいタイトルを入力してください"), Ui.LiveColours[0], 0);
   DrawSunkenFrame(246, 138, 568, 160);
-  DrawLabelBox(28, 12, "セキュリティモードにする");
+  DrawLabelBox(28, 12, N_("セキュリティモードにする"));
   DrawYesNo(65, 12, security);
 
   bool accepted = false;

@@ -10,6 +10,7 @@
 #include "ui/options.h"
 #include "ui/ui_state.h"
 #include "ui/widgets.h"
+#include "store/catalogue.h"
 
 namespace qxm {
 
@@ -19,8 +20,8 @@ namespace {
 
 enum Mode { kEdit = 0, kDel = 1, kTitle = 2, kNew = 4, kMove = 5, kCopy = 6 };
 
-constexpr const char* kSubmenuLimitMessage = "サブメニューは８個以上設定できません！";
-constexpr const char* kDeleteRefusedMessage = "サブメニューの削除はできません！";
+constexpr const char* kSubmenuLimitMessage = N_("サブメニューは８個以上設定できません！");
+constexpr const char* kDeleteRefusedMessage = N_("サブメニューの削除はできません！");
 
 // The digit 1-8 a key stands for, 0 for any other key.
 int DigitOf(KeyCode key) {
@@ -57,7 +58,7 @@ void ConfirmDeleteSubmenu(int n, int k) {
   LoadSubmenuBody(n, k);
   OpenDialog(26, 7, 78, 13);
   PutText(32, 9, RecordBody.submenuName, 7, 2);
-  PutText(32, 11, "削除してもいいですか？(y/n)", 7, 2);
+  PutText(32, 11, _("削除してもいいですか？(y/n)"), 7, 2);
   ShowMousePointer();
   if (AskYesNo()) DeleteSubmenuBlock();
   Ui.mode = kEdit;

@@ -10,6 +10,7 @@
 #include "ui/help_viewer.h"
 #include "ui/input_field.h"
 #include "ui/widgets.h"
+#include "store/catalogue.h"
 
 namespace qxm {
 namespace {
@@ -23,10 +24,10 @@ constexpr PageItem BatchName(const char* key, const char* label, int row) {
 }
 
 constexpr PageItem kTempBatchItems[] = {
-    {.key = "TMP_BATCH:", .label = "テンポラリバッチ方式を使用するか"},
-    BatchName("TMP_BAT_DRIVE:", "テンポラリバッチ用ドライブ", 10),
-    BatchName("TMP_BAT_NAME:", "テンポラリバッチ名", 12),
-    BatchName("BAT_NAME:", "基本バッチ名", 14),
+    {.key = "TMP_BATCH:", .label = N_("テンポラリバッチ方式を使用するか")},
+    BatchName("TMP_BAT_DRIVE:", N_("テンポラリバッチ用ドライブ"), 10),
+    BatchName("TMP_BAT_NAME:", N_("テンポラリバッチ名"), 12),
+    BatchName("BAT_NAME:", N_("基本バッチ名"), 14),
 };
 
 // A name longer than the page reads is live as the start-up read it until the user edits it, so
@@ -53,7 +54,7 @@ void RunTempBatchPage() {
   BatchSettingsRec before;
   PageRun run;
   run.context = &before;
-  (void)RunPage({.title = "テンポラリバッチの設定", .items = kTempBatchItems, .count = ItemCount(kTempBatchItems),
+  (void)RunPage({.title = N_("テンポラリバッチの設定"), .items = kTempBatchItems, .count = ItemCount(kTempBatchItems),
                  .anchor = kReplaceOnly, .helpPage = 12, .opened = TakeBatch, .accepted = KeepBatch,
                  .cancelled = RestoreBatch},
                 run);
@@ -68,10 +69,10 @@ constexpr PageItem Flagged(const char* key, const char* label, int row) {
 }
 
 constexpr PageItem kAlwaysRunItems[] = {
-    {.key = "CURRENT_DRIVE:", .label = "起動時ディレクトリをカレントとする", .kind = ValueKind::kPlusYesNo},
-    Flagged("END_DRIVE:", "メニュー終了時のドライブ", 10),
-    Flagged("BAT_TOP:", "バッチ先頭で常時実行するコマンド", 14),
-    Flagged("BAT_END:", "バッチ最後で常時実行するコマンド", 18),
+    {.key = "CURRENT_DRIVE:", .label = N_("起動時ディレクトリをカレントとする"), .kind = ValueKind::kPlusYesNo},
+    Flagged("END_DRIVE:", N_("メニュー終了時のドライブ"), 10),
+    Flagged("BAT_TOP:", N_("バッチ先頭で常時実行するコマンド"), 14),
+    Flagged("BAT_END:", N_("バッチ最後で常時実行するコマンド"), 18),
 };
 
 // Position 0 is the first switch; 1, 3, 5 the switches of items 1-3 and 2, 4, 6 their texts.
@@ -125,7 +126,7 @@ Step TextField(PageRun& run, int& position) {
 }
 
 void RunAlwaysRunPage() {
-  constexpr PageDef page = {.title = "常時実行コマンドなどの設定", .items = kAlwaysRunItems,
+  constexpr PageDef page = {.title = N_("常時実行コマンドなどの設定"), .items = kAlwaysRunItems,
                             .count = ItemCount(kAlwaysRunItems), .anchor = kReplaceOnly, .helpPage = 13};
   PageRun run;
   run.page = &page;
@@ -152,7 +153,7 @@ constexpr void (*kPages[])() = {RunTempBatchPage, RunAlwaysRunPage, RunFepRegist
 }  // namespace
 
 int RunBatchMenu() {
-  return RunSubmenu({.title = "バッチ関連の設定", .list = 1, .digits = 3, .mouseBackUp = false,
+  return RunSubmenu({.title = N_("バッチ関連の設定"), .list = 1, .digits = 3, .mouseBackUp = false,
                      .selected = &selectedEntry, .pages = kPages});
 }
 

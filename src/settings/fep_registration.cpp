@@ -17,6 +17,7 @@
 #include "ui/options.h"
 #include "ui/ui_state.h"
 #include "ui/widgets.h"
+#include "store/catalogue.h"
 
 namespace qxm {
 namespace {
@@ -75,7 +76,7 @@ void DrawCommandArea() {
 
 void Draw(FepPage& page) {
   HideMousePointer();
-  OpenFullPage("ＦＥＰの登録");
+  OpenFullPage(N_("ＦＥＰの登録"));
   const int broken = LoadFepNames();
   if (broken >= 0) ReportBadFepData(broken);
   for (int n = 0; n < kFeps; ++n) DrawNameBox(n);
@@ -126,7 +127,9 @@ void DeleteFepBlock(const FepPage& page) {
   const int n = page.selected;
   HideMousePointer();
   OpenDialog(16, 12, 68, 16);
-  PutText(30, 14, (std::string(FepNames[n]) + "を削除しますか？(Yes/No)").c_str(), kWhite, kBlink);
+  char question[64];
+  std::snprintf(question, sizeof question, _("%sを削除しますか？(Yes/No)"), FepNames[n]);
+  PutText(30, 14, question, kWhite, kBlink);
   ShowMousePointer();
   for (;;) {
     const KeyCode key = ReadKey();

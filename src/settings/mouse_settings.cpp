@@ -8,6 +8,7 @@
 #include "ui/frames.h"
 #include "ui/ui_state.h"
 #include "ui/widgets.h"
+#include "store/catalogue.h"
 
 namespace qxm {
 namespace {
@@ -17,12 +18,12 @@ constexpr int kShapes = 5;
 enum Item { kMouse, kShape, kColour, kOneClick, kItemCount };
 
 constexpr std::array<PageItem, kItemCount> Items(int colourRow, int oneClickRow) {
-  return {{{.key = "MOUSE:", .label = "マウスを使用するか", .row = 8},
-           {.key = "MOUSE_CHAR_MODE:", .label = "マウス種類の選択", .kind = ValueKind::kNumber, .row = 10,
+  return {{{.key = "MOUSE:", .label = N_("マウスを使用するか"), .row = 8},
+           {.key = "MOUSE_CHAR_MODE:", .label = N_("マウス種類の選択"), .kind = ValueKind::kNumber, .row = 10,
             .maximum = kShapes - 1, .defaultValue = 2},
-           {.key = "MOUSE_CHAR_COLOR:", .label = "マウスの色の選択", .kind = ValueKind::kNumber, .row = colourRow,
+           {.key = "MOUSE_CHAR_COLOR:", .label = N_("マウスの色の選択"), .kind = ValueKind::kNumber, .row = colourRow,
             .maximum = 15, .defaultValue = 12},
-           {.key = "TENKEY_STAT:", .label = "ワンクリックで起動するか", .row = oneClickRow}}};
+           {.key = "TENKEY_STAT:", .label = N_("ワンクリックで起動するか"), .row = oneClickRow}}};
 }
 constexpr std::array<PageItem, kItemCount> kActiveItems = Items(12, 14);
 // Rows 11-13 hold the shape samples when the mouse is not active, so the last two items move down.
@@ -119,7 +120,7 @@ void RestorePointer(PageRun& run) {
 
 int RunMouseSettings() {
   const PageDef page = {
-      .title = "マウスの設定", .items = Ui.mouseActive ? kActiveItems.data() : kInactiveItems.data(),
+      .title = N_("マウスの設定"), .items = Ui.mouseActive ? kActiveItems.data() : kInactiveItems.data(),
       .count = kItemCount, .anchor = kReplaceOnly, .helpPage = 4, .topLevel = true, .mouse = true,
       .opened = TakePointer, .showValue = ShowMouseValue, .handleKey = MouseKey, .cancelled = RestorePointer};
   PageRun run;

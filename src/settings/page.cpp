@@ -12,6 +12,7 @@
 #include "ui/options.h"
 #include "ui/ui_state.h"
 #include "ui/widgets.h"
+#include "store/catalogue.h"
 
 namespace qxm {
 namespace {
@@ -31,7 +32,7 @@ int TextRow(const PageItem& item) { return item.valueRow ? item.valueRow : item.
 // The name of a choice, or its number when the stored value lies outside the names.
 void ChoiceText(const PageItem& item, int value, char* out, int capacity) {
   if (item.choices && value >= 0 && value <= item.maximum) {
-    std::snprintf(out, capacity, "%s", item.choices[value]);
+    std::snprintf(out, capacity, "%s", Shown(item.choices[value]));
   } else {
     FormatNumber3(value, out);
   }

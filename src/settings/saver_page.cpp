@@ -12,18 +12,19 @@
 #include "ui/help_viewer.h"
 #include "ui/input_field.h"
 #include "ui/widgets.h"
+#include "store/catalogue.h"
 
 namespace qxm {
 namespace {
 
 constexpr int kEnvironmentAnchor = 2;
 constexpr int kTimeRow = 7, kBuiltInRow = 9, kListRow = 11, kFirstListRow = 13;
-constexpr const char* kTimeLabel = "セーバー起動までの時間";
+constexpr const char* kTimeLabel = N_("セーバー起動までの時間");
 
 // The delay is kept as typed (its check is the page's own); it is written without a TAB.
 constexpr PageItem kTimeItem = {.key = "SAVER_TIME:", .label = kTimeLabel, .kind = ValueKind::kString,
                                 .readLimit = 4};
-constexpr PageItem kBuiltInItem = {.key = "SAVER_QX:", .label = "内蔵セーバーを使用するか"};
+constexpr PageItem kBuiltInItem = {.key = "SAVER_QX:", .label = N_("内蔵セーバーを使用するか")};
 
 struct SaverPage {
   ItemValue time, builtIn;
@@ -42,7 +43,7 @@ void ShowList(const SaverPage& page) {
 
 void Draw(const SaverPage& page) {
   HideMousePointer();
-  OpenFullPage("セーバーの設定");
+  OpenFullPage(N_("セーバーの設定"));
   DrawLabelBox(6, kTimeRow, kTimeLabel);
   DrawLabelBox(6, kBuiltInRow, kBuiltInItem.label);
   DrawLabelBox(6, kListRow, kSaverListLabel);

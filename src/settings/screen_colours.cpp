@@ -14,6 +14,7 @@
 #include "ui/input_field.h"
 #include "ui/ui_state.h"
 #include "ui/widgets.h"
+#include "store/catalogue.h"
 
 namespace qxm {
 namespace {
@@ -23,9 +24,9 @@ constexpr int kHighlight = 15, kPlain = 11;
 constexpr int kPaletteItems = 9;
 constexpr int kAnchor = 1;  // "★【動作環境の設定】"
 constexpr const char* kFlagKey = "BACK_COLOR:";
-constexpr const char* kFlagLabel = "QXMENUのバックカラーを変更する";
+constexpr const char* kFlagLabel = N_("QXMENUのバックカラーを変更する");
 constexpr const char* kComponentSuffix[3] = {"_COLOR_R", "_COLOR_G", "_COLOR_B"};
-constexpr const char* kComponentLabel[3] = {"赤の輝度", "緑の輝度", "青の輝度"};
+constexpr const char* kComponentLabel[3] = {N_("赤の輝度"), N_("緑の輝度"), N_("青の輝度")};
 
 struct PaletteItem {
   const char* stem;
@@ -35,15 +36,15 @@ struct PaletteItem {
   int col, row;
 };
 constexpr PaletteItem kPalette[kPaletteItems] = {
-    {"MAIN_BACK", "メインメニュー", 9, 6, 28, 9},
-    {"SUB_BACK", "サブメニュー", 11, 6, 28, 11},
-    {"BAR_BACK", "メニューカーソル", 15, 5, 28, 13},
-    {"ICON_BACK", "アイコンバック", 13, 8, 28, 15},
-    {"LINE_BLACK", "枠の細い線１", 1, 2, 50, 9},
-    {"LINE_WHITE", "枠の細い線２", 2, 10, 50, 11},
-    {"WLINE_BLACK", "枠の太い線１", 3, 4, 50, 13},
-    {"WLINE_WHITE", "枠の太い線２", 4, 9, 50, 15},
-    {"MENU_BACK", "メニューバック", 0, -1, 50, 17},
+    {"MAIN_BACK", N_("メインメニュー"), 9, 6, 28, 9},
+    {"SUB_BACK", N_("サブメニュー"), 11, 6, 28, 11},
+    {"BAR_BACK", N_("メニューカーソル"), 15, 5, 28, 13},
+    {"ICON_BACK", N_("アイコンバック"), 13, 8, 28, 15},
+    {"LINE_BLACK", N_("枠の細い線１"), 1, 2, 50, 9},
+    {"LINE_WHITE", N_("枠の細い線２"), 2, 10, 50, 11},
+    {"WLINE_BLACK", N_("枠の太い線１"), 3, 4, 50, 13},
+    {"WLINE_WHITE", N_("枠の太い線２"), 4, 9, 50, 15},
+    {"MENU_BACK", N_("メニューバック"), 0, -1, 50, 17},
 };
 
 // Row 0 is the flag; items 1-9 are reachable only while it is yes. The levels themselves are the
@@ -136,11 +137,11 @@ void DrawRightPanelPart(PageRun& run) {
   State(run).setsEnabled = FindLineAt(DataBuffer, 0, kSetsTopKey) >= 0;
   DrawRightPanel();
   ClearRightPanel(kPlain, 0);
-  ShowPanelTitle("画面色の設定");
+  ShowPanelTitle(N_("画面色の設定"));
   DrawLabelBox(28, 7, kFlagLabel);
   DrawYesNo(65, 7, Flag(run));
   for (int c = 0; c < 3; ++c) {
-    PutText(50 + 9 * c, 19, kComponentLabel[c], kWhite, 0);
+    PutText(50 + 9 * c, 19, Shown(kComponentLabel[c]), kWhite, 0);
     DrawRaisedFrame(389 + 73 * c, 284, 458 + 73 * c, 306);
     DrawSunkenFrame(389 + 73 * c, 316, 458 + 73 * c, 354);
   }
@@ -148,7 +149,7 @@ void DrawRightPanelPart(PageRun& run) {
     const PaletteItem& p = kPalette[item];
     const int x = (p.col - 2) * 8 + 2;
     DrawRaisedFrame(x, RowTopY(p.row), x + 170, RowBottomY(p.row));
-    PutText(p.col, p.row, p.label, kWhite, 0);
+    PutText(p.col, p.row, Shown(p.label), kWhite, 0);
   }
   MarkEntry(run, run.cursor, 1);
 }
@@ -196,7 +197,7 @@ int rememberedSet = 0;  // the set last shown, for the whole run
 
 void ShowSet(const PaletteSets& sets) {
   ClearArea(45, 9, 65, 11);
-  PutText(45, 9, "データ選択", kYellow, 0);
+  PutText(45, 9, _("データ選択"), kYellow, 0);
   DrawInputBox(45, 9, sets.sets[rememberedSet].name, 16);
   int levels[kPaletteItems][3];
   SetLevels(sets.sets[rememberedSet], levels);
@@ -206,7 +207,7 @@ void ShowSet(const PaletteSets& sets) {
 // The question of D; true to delete.
 bool ConfirmDelete() {
   ClearArea(45, 9, 65, 9);
-  PutText(45, 9, "削除しますか？(Y/N)", kYellow, kBlink);
+  PutText(45, 9, _("削除しますか？(Y/N)"), kYellow, kBlink);
   const bool yes = AskYesNo() == 1;
   ClearArea(42, 13, 62, 13);
   return yes;
@@ -247,7 +248,7 @@ void SelectPaletteSet() {
 
 void SaveSetFromPage() {
   OpenDialog(40, 7, 69, 13);
-  PutText(45, 9, "データ保存", kYellow, 0);
+  PutText(45, 9, _("データ保存"), kYellow, 0);
   char name[kSetNameBytes + 1] = {};
   DrawInputBox(45, 9, name, kSetNameBytes);
   if (EditField(45, 11, name, kSetNameBytes) != 1 || name[0] == '\0') return;
@@ -325,7 +326,7 @@ void RestoreScreenColours(PageRun& run) {
 // What the page departs in: no frame of the pattern's (it draws its own panel), no mouse, and
 // the 27 levels kept outside the item table, in the live MenuColours.
 constexpr PageDef kPage = {
-    .title = "画面色の設定", .items = kItems, .count = 1 + kPaletteItems, .anchor = kAnchor, .helpPage = 2,
+    .title = N_("画面色の設定"), .items = kItems, .count = 1 + kPaletteItems, .anchor = kAnchor, .helpPage = 2,
     .frame = PageFrame::kNone, .topLevel = true, .hidePointer = true,
     .opened = ReadLevels, .drawBody = DrawScreenColourPage, .markItem = MarkEntry,
     .handleKey = ScreenColourKey, .writeLines = WriteScreenColours, .cancelled = RestoreScreenColours};

@@ -7,6 +7,7 @@
 #include "settings/settings_screens.h"
 #include "ui/frames.h"
 #include "ui/ui_state.h"
+#include "store/catalogue.h"
 
 namespace qxm {
 namespace {
@@ -22,19 +23,19 @@ constexpr PageItem Colour(const char* key, const char* label, int index) {
 }
 
 constexpr PageItem kItems[kColourCount] = {
-    Colour("TITLE_COLOR", "タイトル", 0),
-    Colour("SUNDAY_COLOR", "カレンダー＜日曜＞", 1),
-    Colour("SATURDAY_COLOR", "カレンダー＜土曜＞", 2),
-    Colour("HOLIDAY_COLOR", "カレンダー＜祝日＞", 3),
-    Colour("HOLIDAY2_COLOR", "カレンダー＜振替休日＞", 4),
-    Colour("PERHOLI_COLOR", "カレンダー＜個人休日＞", 5),
-    Colour("INFO_COLOR", "インフォメーション", 6),
-    Colour("FKEY_COLOR", "ファンクション文字", 7),
-    Colour("TIME_COLOR", "デジタル時計", 8),
-    Colour("PERSONAL_COLOR", "スケジューラ＜パーソナルデータ＞", 9),
-    Colour("EVENT_COLOR", "スケジューラ＜イベントデータ＞", 10),
-    Colour("MENU_NUM_COLOR", "タイトル番号", 11),
-    Colour("MAIN_COLOR", "実行可能タイトル", 12),
+    Colour("TITLE_COLOR", N_("タイトル"), 0),
+    Colour("SUNDAY_COLOR", N_("カレンダー＜日曜＞"), 1),
+    Colour("SATURDAY_COLOR", N_("カレンダー＜土曜＞"), 2),
+    Colour("HOLIDAY_COLOR", N_("カレンダー＜祝日＞"), 3),
+    Colour("HOLIDAY2_COLOR", N_("カレンダー＜振替休日＞"), 4),
+    Colour("PERHOLI_COLOR", N_("カレンダー＜個人休日＞"), 5),
+    Colour("INFO_COLOR", N_("インフォメーション"), 6),
+    Colour("FKEY_COLOR", N_("ファンクション文字"), 7),
+    Colour("TIME_COLOR", N_("デジタル時計"), 8),
+    Colour("PERSONAL_COLOR", N_("スケジューラ＜パーソナルデータ＞"), 9),
+    Colour("EVENT_COLOR", N_("スケジューラ＜イベントデータ＞"), 10),
+    Colour("MENU_NUM_COLOR", N_("タイトル番号"), 11),
+    Colour("MAIN_COLOR", N_("実行可能タイトル"), 12),
 };
 
 // The text colour a value shows in: a value read from the file outside 0-8 still gives one of
@@ -53,7 +54,7 @@ void DrawColourItem(PageRun& run, int i, int current) {
   const int row = kItems[i].row;
   const int value = run.values[i].number;
   FillAttr(28, row, 62, row, CellColour(value), current ? kReverse : 0);
-  WriteText(28, row, kItems[i].label);
+  WriteText(28, row, Shown(kItems[i].label));
   if (value != kNotSet) {
     char number[4];
     FormatNumber3(value, number);
@@ -98,7 +99,7 @@ void RestoreColours(PageRun& run) {
 }
 
 constexpr PageDef kPage = {
-    .title = "文字色設定", .items = kItems, .count = kColourCount, .anchor = 0, .helpPage = 1,
+    .title = N_("文字色設定"), .items = kItems, .count = kColourCount, .anchor = 0, .helpPage = 1,
     .topLevel = true, .mouse = true,
     .opened = TakeColours, .drawBody = DrawColourBody, .markItem = DrawColourItem, .handleKey = ColourKey,
     .cancelled = RestoreColours};

@@ -12,12 +12,13 @@
 #include "store/file_ops.h"
 #include "store/menu_batch.h"
 #include "ui/frames.h"
+#include "store/catalogue.h"
 
 namespace qxm {
 namespace {
 
-constexpr const char* kBatchErrors[2] = {"バッチファイルが読み込めません",
-                                         "バッチファイルが出力できません"};
+constexpr const char* kBatchErrors[2] = {N_("バッチファイルが読み込めません"),
+                                         N_("バッチファイルが出力できません")};
 
 // The whole file through the one road to the disk; false when it cannot be read.
 bool ReadCaller(const std::string& hostPath, std::string& bytes) {
@@ -50,7 +51,7 @@ int BatchFailure(int message, const std::string& refusal = {}) {
 void ShowBatchError(int message) {
   // The question goes first: the message never stands above a stale "(y/n)".
   ClearArea(27, 8, 77, 12);
-  PutText(32, 9, kBatchErrors[message == 0 ? 0 : 1], 2, 2);
+  PutText(32, 9, Shown(kBatchErrors[message == 0 ? 0 : 1]), 2, 2);
 }
 
 int BatchWriteFailure() { return BatchFailure(1); }
@@ -82,8 +83,8 @@ int CheckBatchChange(std::vector<FileReplacement>& files) {
   if (!BatchMethodChanged(LoadedBatch, BatchSettings)) return 1;
   HideMousePointer();
   OpenDialog(26, 7, 78, 13);
-  PutText(32, 10, "バッチ方式が変更されました。", 7, 2);
-  PutText(32, 12, "バッチファイルを書き換えますか？(y/n)", 7, 2);
+  PutText(32, 10, _("バッチ方式が変更されました。"), 7, 2);
+  PutText(32, 12, _("バッチファイルを書き換えますか？(y/n)"), 7, 2);
   ShowMousePointer();
   for (;;) {
     switch (PollKey()) {

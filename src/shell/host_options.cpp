@@ -71,6 +71,13 @@ bool ParseHostOptions(int argc, char** argv, HostOptions& options,
     } else if (name == "--version") {
       if (!noValue()) return false;
       options.version = true;
+    } else if (name == "--lang") {
+      if (!needValue("ja|en")) return false;
+      if (value != "ja" && value != "en") {
+        error = "--lang wants ja (Japanese) or en (English), not \"" + value + "\"";
+        return false;
+      }
+      options.language = value;
     } else if (name == "--home") {
       // An empty value is the current directory, as no --home is: a desktop entry's
       // --home=%f is empty when it is started from the menu.
@@ -212,6 +219,8 @@ std::string UsageText() {
       "                        in the data file, QX.DEF, the help file and the batch\n"
       "                        file of --home's disk and of each disk named; writes\n"
       "                        nothing (exit 0 nothing found, 1 findings)\n"
+      "  --lang=ja|en          the language of the screens (default: from LANGUAGE,\n"
+      "                        LC_ALL, LC_MESSAGES, LANG; Japanese unless English)\n"
       "  --help, --version\n"
       "\n"
       "Options of QXMcust (the second character counts; / or - first):\n"

@@ -26,6 +26,7 @@ struct HostOptions {
   std::string snapDir;
   std::string clock;                              // --clock, already checked for its form
   bool check = false;                             // --check: report, change nothing
+  std::string language;                           // --lang: "ja" or "en", empty: the environment's
   bool help = false;
   bool version = false;
 };

@@ -12,6 +12,7 @@
 #include "ui/frames.h"
 #include "ui/ui_state.h"
 #include "ui/widgets.h"
+#include "store/catalogue.h"
 
 namespace qxm {
 namespace {
@@ -41,8 +42,8 @@ std::string WriteRefusal() {
 bool ConfirmOverwrite() {
   HideMousePointer();
   OpenDialog(26, 7, 78, 13);
-  PutText(32, 9, "ファイルが他のプログラムで変更されています。", 7, 2);
-  PutText(32, 11, "上書きしますか？(y/n)", 7, 2);
+  PutText(32, 9, _("ファイルが他のプログラムで変更されています。"), 7, 2);
+  PutText(32, 11, _("上書きしますか？(y/n)"), 7, 2);
   ShowMousePointer();
   for (;;) {
     switch (PollKey()) {

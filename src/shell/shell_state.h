@@ -12,6 +12,7 @@ struct ShellStateRec {
   std::string dataPath;     // DOS or host path of QXMENU.DAT
   std::string dataHostPath; // where it was resolved on the host
   std::string bakHostPath;  // the backup file's host path, resolved beside it at start-up
+  std::string ownHelpFile;  // host path of the help the program ships (English); empty: QXMCUST.HLP
   int dataOptionGiven = 0;  // option D named the data file (even an empty one)
   int keepScreen = 0;
   int keepLineMode = 0;

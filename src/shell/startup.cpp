@@ -37,6 +37,7 @@
 #include "ui/frames.h"
 #include "ui/ui_state.h"
 #include "ui/widgets.h"
+#include "store/catalogue.h"
 
 namespace qxm {
 namespace {
@@ -54,13 +55,13 @@ constexpr const char* kColourKeys[13] = {
 
 // The message ends with a line end on the host (DOS printed it without one), so a shell prompt
 // after it starts on a line of its own.
-int Fatal(const char* message) {
+int Fatal(const char* message, const std::string& earlierSave = {}) {
   ShutdownScreen();
   std::vector<char> text(message, message + std::strlen(message));
   text.push_back('\n');
   text.push_back('\0');
   DosPrint(text.data());
-  const std::string note = LoadFailureNote(message);
+  const std::string note = LoadFailureNote(message) + earlierSave;
   std::fputs(note.c_str(), stdout);
   std::fflush(stdout);
   ActiveBackend().FatalMessage(FatalWindowNote(message, note));
@@ -73,7 +74,7 @@ std::vector<std::string> startupNotices;
 
 void NoteIfNoFile(const std::string& hostPath, const std::string& name) {
   if (!hostPath.empty() && !NonFileKind(hostPath).empty())
-    startupNotices.push_back(name + " はファイルではありません");
+    startupNotices.push_back(name + _(" はファイルではありません"));
 }
 
 // The last name of a DOS or host path.
@@ -83,18 +84,18 @@ std::string LastName(const std::string& path) {
 }
 
 // The store refuses an insertion that would outgrow the DataBuffer; the user is told so.
-void ShowStoreFull() { ShowMessage("データがいっぱいで、これ以上追加できません！"); }
+void ShowStoreFull() { ShowMessage(N_("データがいっぱいで、これ以上追加できません！")); }
 
 // A record is refused when the text has no end marker (it would land at the top of the file);
 // the user typed it, so the refusal is said.
-void ShowNoEndMarker() { ShowMessage("END OF QXMENUDAT がないので登録できません！"); }
+void ShowNoEndMarker() { ShowMessage(N_("END OF QXMENUDAT がないので登録できません！")); }
 
 // The notes of the first screen: what the start-up did about an earlier run's save, and another
 // editor on the same data file.
-constexpr const char* kSaveFinished = "前回中断された保存を完了しました";
-constexpr const char* kLeftoversRemoved = "前回の保存の残りを片付けました";
-constexpr const char* kLeftoversKept = "前回の保存の残りを片付けられません";
-constexpr const char* kHeldByAnother = "このデータファイルは他のQXMcustが使用中です";
+constexpr const char* kSaveFinished = N_("前回中断された保存を完了しました");
+constexpr const char* kLeftoversRemoved = N_("前回の保存の残りを片付けました");
+constexpr const char* kLeftoversKept = N_("前回の保存の残りを片付けられません");
+constexpr const char* kHeldByAnother = N_("このデータファイルは他のQXMcustが使用中です");
 
 std::string HostFolderOf(const std::string& path) {
   const size_t slash = path.find_last_of('/');
@@ -302,7 +303,14 @@ int RunEditor(const std::vector<std::string>& arguments) {
 
   const char* failure = LoadDataFile();
   ActiveBackend().SetTitle(WindowTitle());
-  if (failure) return Fatal(failure);
+  if (failure) {
+    // What the start finished or removed of an earlier save is said even when it goes no further.
+    const Leftovers later = TakeLeftoversCleaned();
+    if (cleaned.finished + later.finished > 0)
+      return Fatal(failure, "an earlier run's interrupted save was finished\n");
+    if (cleaned.removed + later.removed > 0) return Fatal(failure, "what an earlier run's save left was removed\n");
+    return Fatal(failure);
+  }
   const Utf8DataFile utf8Data = ConvertUtf8DataFile();
   ReadStartupSettings();
   CleanFolders(SaveFolderFiles());
@@ -323,7 +331,7 @@ int RunEditor(const std::vector<std::string>& arguments) {
   BuildFunctionKeyLabels();
   const std::string helpHostPath = ResolveDosPath(ShellState.programDir + "\\QXMCUST.HLP", false);
   NoteIfNoFile(helpHostPath, "QXMCUST.HLP");
-  LoadHelpFile(helpHostPath);
+  LoadHelpFile(ShellState.ownHelpFile.empty() ? helpHostPath : ShellState.ownHelpFile);
 
   if (!ShellState.currentDrive) (void)ChangeDir(ShellState.programDir.c_str());
   SetUpScreen();

@@ -10,6 +10,7 @@
 #include "store/text_store.h"
 #include "ui/frames.h"
 #include "ui/widgets.h"
+#include "store/catalogue.h"
 
 namespace qxm {
 namespace {
@@ -42,21 +43,21 @@ int AskAboutUtf8DataFile(const Utf8DataFile& found) {
   HideMousePointer();
   // Right of the Date and Time boxes, which every poll for a key draws again.
   OpenDialog(26, 7, 78, 15);
-  PutText(29, 9, "データファイルが UTF-8 で書かれています。", 7, 0);
+  PutText(29, 9, _("データファイルが UTF-8 で書かれています。"), 7, 0);
   if (found.unconvertibleLine != 0) {
     char line[96];
-    std::snprintf(line, sizeof line, "%d 行目の文字は Shift-JIS にありません。", found.unconvertibleLine);
+    std::snprintf(line, sizeof line, _("%d 行目の文字は Shift-JIS にありません。"), found.unconvertibleLine);
     PutText(29, 11, line, 2, 0);
-    PutText(29, 13, "変換できないので、何かキーで終了します。", 7, 0);
+    PutText(29, 13, _("変換できないので、何かキーで終了します。"), 7, 0);
     ShowMousePointer();
     FlushKeys();
     while (PollKey() == 0) {
     }
     return 0;
   }
-  PutText(29, 11, "Y : Shift-JIS に変換して編集する", 7, 0);
-  PutText(29, 12, "N : 何もせずに終了する", 7, 0);
-  PutText(29, 14, "保存は Rewrite の Yes のときだけです。", 6, 0);
+  PutText(29, 11, _("Y : Shift-JIS に変換して編集する"), 7, 0);
+  PutText(29, 12, _("N : 何もせずに終了する"), 7, 0);
+  PutText(29, 14, _("保存は Rewrite の Yes のときだけです。"), 6, 0);
   ShowMousePointer();
   FlushKeys();
   const int yes = AskYesNo();

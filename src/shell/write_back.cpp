@@ -16,6 +16,7 @@
 
 #include "machine/services.h"
 #include "store/file_ops.h"
+#include "store/catalogue.h"
 #include "store/journal.h"
 
 namespace qxm {
@@ -23,21 +24,21 @@ namespace qxm {
 namespace {
 
 // The screen's texts (Shift-JIS at run time).
-constexpr const char* kCannotWrite = "データファイルが書き込めません！";
-constexpr const char* kCannotReplace = "データファイルが更新できません！";
-constexpr const char* kReadOnly = "データファイルが書き込み禁止です！";
-constexpr const char* kNoBackup = "バックアップが作れません！";
-constexpr const char* kTooLarge = "データが大きすぎて書き込めません！";
-constexpr const char* kNothingToWrite = "書き込むデータがありません！";
+constexpr const char* kCannotWrite = N_("データファイルが書き込めません！");
+constexpr const char* kCannotReplace = N_("データファイルが更新できません！");
+constexpr const char* kReadOnly = N_("データファイルが書き込み禁止です！");
+constexpr const char* kNoBackup = N_("バックアップが作れません！");
+constexpr const char* kTooLarge = N_("データが大きすぎて書き込めません！");
+constexpr const char* kNothingToWrite = N_("書き込むデータがありません！");
 // The new text is saved, but the previous one could neither become the BAK nor be put back.
-constexpr const char* kSavedWithoutBackup = "データは保存済み、バックアップは作れません";
-constexpr const char* kPreviousTextIn = "前のデータ：";
-constexpr const char* kCannotWriteBatch = "バッチファイルが出力できません";
-constexpr const char* kCannotUpdateImage = "イメージが更新できません！";
+constexpr const char* kSavedWithoutBackup = N_("データは保存済み、バックアップは作れません");
+constexpr const char* kPreviousTextIn = N_("前のデータ：");
+constexpr const char* kCannotWriteBatch = N_("バッチファイルが出力できません");
+constexpr const char* kCannotUpdateImage = N_("イメージが更新できません！");
 // The renames could be neither finished nor undone: the next start finishes them.
-constexpr const char* kUnfinished = "保存を完了できません！次の起動で完了します";
+constexpr const char* kUnfinished = N_("保存を完了できません！次の起動で完了します");
 // Saved, but a file is now the process's own: its owner or group could not be given back.
-constexpr const char* kOwnerNotKept = "所有者を保てません：";
+constexpr const char* kOwnerNotKept = N_("所有者を保てません：");
 constexpr size_t kMessageBytes = 46;
 
 std::string Reason(int error) {
@@ -45,64 +46,64 @@ std::string Reason(int error) {
     case ENOSPC:
     case EDQUOT:
     case EFBIG:
-      return "(容量不足)";
+      return _("(容量不足)");
     case EACCES:
     case EPERM:
-      return "(権限なし)";
+      return _("(権限なし)");
     case EROFS:
-      return "(書込禁止)";
+      return _("(書込禁止)");
     case EIO:
-      return "(入出力エラー)";
+      return _("(入出力エラー)");
     case ENOENT:
     case ENOTDIR:
-      return "(パスなし)";
+      return _("(パスなし)");
     case EISDIR:
     case ENOTEMPTY:
-      return "(ディレクトリ)";  // a directory in the way of the file's name
+      return _("(ディレクトリ)");  // a directory in the way of the file's name
     case EMFILE:
     case ENFILE:
-      return "(ファイル過多)";  // too many open files
+      return _("(ファイル過多)");  // too many open files
     case ENAMETOOLONG:
-      return "(名前が長すぎ)";
+      return _("(名前が長すぎ)");
     case EBUSY:
-      return "(使用中)";
+      return _("(使用中)");
     case ELOOP:
-      return "(リンク循環)";
+      return _("(リンク循環)");
     case EEXIST:
-      return "(同名あり)";
+      return _("(同名あり)");
     case EXDEV:
-      return "(別のディスク)";
+      return _("(別のディスク)");
     case ETXTBSY:
-      return "(使用中)";
+      return _("(使用中)");
     case EINVAL:
     case EOPNOTSUPP:
     case ENOSYS:
-      return "(未対応の操作)";
+      return _("(未対応の操作)");
     case ENXIO:
     case ENODEV:
-      return "(装置がない)";
+      return _("(装置がない)");
     case ENOMEM:
-      return "(メモリ不足)";
+      return _("(メモリ不足)");
     case EINTR:
     case EAGAIN:
-      return "(中断)";
+      return _("(中断)");
     case ESTALE:
     case ETIMEDOUT:
     case ENOTCONN:
     case EHOSTDOWN:
-      return "(接続切れ)";
+      return _("(接続切れ)");
     case EMLINK:
-      return "(リンク過多)";
+      return _("(リンク過多)");
     case EOVERFLOW:
-      return "(大きすぎ)";
+      return _("(大きすぎ)");
     default:
       // A cause the messages have no words for is still said in words, never as a bare number.
-      return "(原因不明)";
+      return _("(原因不明)");
   }
 }
 
 SaveResult Failure(const char* what, int error) {
-  return SaveResult{false, std::string(what) + (error != 0 ? Reason(error) : std::string()), {}};
+  return SaveResult{false, std::string(Shown(what)) + (error != 0 ? Reason(error) : std::string()), {}};
 }
 
 // The file name of a path, its last bytes when it would not fit a message line after the prefix.
@@ -264,7 +265,7 @@ SaveResult SaveAll(const SaveRequest& request) {
   if (outcome.error == 0) {
     rememberedDataPath.clear();
     if (!host.OwnerNotKept().empty()) {
-      const std::string prefix = kOwnerNotKept;
+      const std::string prefix = Shown(kOwnerNotKept);
       return SaveResult{true, prefix + ShownName(host.OwnerNotKept().front(), kMessageBytes - prefix.size()), {}};
     }
     return SaveResult{true, {}, {}};
@@ -276,8 +277,8 @@ SaveResult SaveAll(const SaveRequest& request) {
     // Every file is new, but the previous text could neither become the BAK nor be put back:
     // the save has happened, and the previous text is in its own file (which the next start
     // renames over the BAK, from the journal).
-    const std::string prefix = kPreviousTextIn;
-    return SaveResult{true, kSavedWithoutBackup, prefix + ShownName(failed.from, kMessageBytes - prefix.size())};
+    const std::string prefix = Shown(kPreviousTextIn);
+    return SaveResult{true, Shown(kSavedWithoutBackup), prefix + ShownName(failed.from, kMessageBytes - prefix.size())};
   }
   return Failure(kUnfinished, 0);
 }

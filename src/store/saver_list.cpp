@@ -1,5 +1,6 @@
 // The saver list block of the data file (see saver_list.h).
 #include "store/saver_list.h"
+#include "store/catalogue.h"
 
 #include <cstring>
 #include <string>
@@ -13,7 +14,7 @@ constexpr const char* kEndKey = "SAVER_PRO_END:";
 
 }  // namespace
 
-const char* const kSaverListLabel = "セーバーランダム起動（１０個まで）";
+const char* const kSaverListLabel = N_("セーバーランダム起動（１０個まで）");
 
 int CompactLines(char lines[][kLineCapacity]) {
   int count = 0;

@@ -9,6 +9,7 @@
 #include "machine/text_screen.h"
 #include "ui/frames.h"
 #include "ui/ui_state.h"
+#include "store/catalogue.h"
 
 namespace qxm {
 
@@ -106,7 +107,7 @@ void DrawProgramTitle() {
   if (Ui.graphicTitle) {
     DrawLogoGlyphs(11, 19, 4, 0);
   } else {
-    PutText(11, 2, "ＱＸＭｃｕｓｔ", 5, 0);
+    PutText(11, 2, AS_IS("ＱＸＭｃｕｓｔ"), 5, 0);
   }
   PutText(33, 2, "Ver 1.11", 7, 0);
 }
@@ -156,12 +157,14 @@ void ClearRightPanel(int entry, int kind) {
 }
 
 void ShowPanelTitle(const char* text) {
+  text = Shown(text);
   DrawRaisedFrame(235, 60, 575, 84);
   const int length = static_cast<int>(std::strlen(text));
   PutText(50 - length / 2, 5, text, Ui.LiveColours[0], 0);
 }
 
 void ShowFullPanelTitle(const char* text) {
+  text = Shown(text);
   DrawRaisedFrame(135, 60, 485, 84);
   ClearArea(22, 5, 70, 5);
   const int length = static_cast<int>(std::strlen(text));

@@ -37,6 +37,7 @@ void ClearWorkArea();
 void DrawRightPanel();
 void DrawFullPanel();
 void ClearRightPanel(int entry, int kind);
+// Titles are shown texts: these routines translate them.
 void ShowPanelTitle(const char* text);
 void ShowFullPanelTitle(const char* text);
 void OpenSettingsPage(int kind, const char* title);

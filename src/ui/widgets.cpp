@@ -12,6 +12,7 @@
 #include "ui/frames.h"
 #include "ui/ui_state.h"
 #include "ui/widgets.h"
+#include "store/catalogue.h"
 
 namespace qxm {
 namespace {
@@ -19,17 +20,17 @@ namespace {
 constexpr int kWhite = 7, kGreen = 4, kReverse = 4;
 
 const char* const kEnvironmentList[] = {
-    "動作環境の設定１", "動作環境の設定２", "エディタの設定", "表示の設定",
-    "セーバーの設定",   "時報の設定",       "タイトルの設定",
+    N_("動作環境の設定１"), N_("動作環境の設定２"), N_("エディタの設定"), N_("表示の設定"),
+    N_("セーバーの設定"),   N_("時報の設定"),       N_("タイトルの設定"),
 };
 const char* const kBatchList[] = {
-    "テンポラリバッチの設定",
-    "常時実行コマンドなどの設定",
-    "ＦＥＰの登録",
+    N_("テンポラリバッチの設定"),
+    N_("常時実行コマンドなどの設定"),
+    N_("ＦＥＰの登録"),
 };
 const char* const kManagerList[] = {
-    "スケジューラの設定",     "モデムの設定",           "住所録ファイルの登録",   "メモリーダイヤルの登録",
-    "外部プログラムの登録",   "ポケベルのダイヤル登録", "ポケベルのメッセージ登録",
+    N_("スケジューラの設定"),     N_("モデムの設定"),           N_("住所録ファイルの登録"),   N_("メモリーダイヤルの登録"),
+    N_("外部プログラムの登録"),   N_("ポケベルのダイヤル登録"), N_("ポケベルのメッセージ登録"),
 };
 
 void ShowPointerIfWanted() {
@@ -40,7 +41,7 @@ void ShowPointerIfWanted() {
 
 void DrawLabelBox(int col, int row, const char* text) {
   DrawRaisedFrame(col * 8 - 14, RowTopY(row), col * 8 + 276, RowBottomY(row));
-  PutText(col, row, text, kWhite, 0);
+  PutText(col, row, Shown(text), kWhite, 0);
 }
 
 void DrawValueBox(int col, int row, const char* text, int colour) {
@@ -95,9 +96,9 @@ int ListCount(int list) {
 const char* ListLabel(int list, int index) {
   if (index < 0 || index >= 7) return "";
   switch (list) {
-    case 0: return kEnvironmentList[index];
-    case 1: return index < 3 ? kBatchList[index] : "";
-    case 2: return kManagerList[index];
+    case 0: return Shown(kEnvironmentList[index]);
+    case 1: return index < 3 ? Shown(kBatchList[index]) : "";
+    case 2: return Shown(kManagerList[index]);
     default: return "";
   }
 }
@@ -149,7 +150,7 @@ void ShowMessage(const char* text) {
   const ScreenArea covered = SaveScreenArea(26, 6, kTextColumns, 12, (26 - 1) * 8, RowTopY(7),
                                             (78 - 1) * 8 + 2, RowTopY(13));
   OpenDialog(26, 6, 78, 12);
-  PutText(32, 9, text, Ui.LiveColours[0], 0);
+  PutText(32, 9, Shown(text), Ui.LiveColours[0], 0);
   while (ReadKey() == 0) {
   }
   RestoreScreenArea(covered);

@@ -4,6 +4,7 @@
 
 namespace qxm {
 
+// The texts of labels, list entries and messages are shown texts: these routines translate them.
 void DrawLabelBox(int col, int row, const char* text);
 void DrawValueBox(int col, int row, const char* text, int colour);
 void DrawInputBox(int col, int row, const char* text, int width);

@@ -324,9 +324,14 @@ TEST_P(EndToEnd, Run) {
     }
   }
 
-  // Inputs not named in expect/files stay as they were.
+  // Names that must not exist (compared without regard to case, as DOS names are).
+  std::set<std::string> absent;
+  for (const std::string& line : Lines(ReadBytesOrEmpty(caseDir / "expect" / "absent")))
+    if (!Trim(line).empty()) absent.insert(Lower(Trim(line)));
+
+  // Inputs not named in expect/files stay as they were (those named in expect/absent go).
   for (const auto& [name, bytes] : inputs) {
-    if (expectedFiles.count(name)) continue;
+    if (expectedFiles.count(name) || absent.count(Lower(name))) continue;
     auto found = actual.find(name);
     if (found == actual.end())
       ADD_FAILURE() << name << " was on the disk before the run and is gone" << where;
@@ -335,10 +340,6 @@ TEST_P(EndToEnd, Run) {
                     << DescribeFiles(bytes, found->second) << where;
   }
 
-  // Names that must not exist (compared without regard to case, as DOS names are).
-  std::set<std::string> absent;
-  for (const std::string& line : Lines(ReadBytesOrEmpty(caseDir / "expect" / "absent")))
-    if (!Trim(line).empty()) absent.insert(Lower(Trim(line)));
   for (const auto& [name, bytes] : actual)
     if (absent.count(Lower(name))) ADD_FAILURE() << name << " must not exist after the run" << where;
 

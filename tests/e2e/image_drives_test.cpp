@@ -537,23 +537,28 @@ TEST_F(ImageDrives, ReadOnlyImagesOpenAndRefuseTheSave) {
     std::string bytes;
     fs::perms mode;
     const char* reason;
+    const char* english;  // what an English run says instead
   } cases[] = {
-      {"a read-only file", "ro.hdm", floppy, fs::perms(0444), "(読出専用)"},
-      {"a D88 with its write-protect byte set", "wp.d88", pc98::D88(floppy, true), fs::perms(0644), "(書込禁止)"},
+      {"a read-only file", "ro.hdm", floppy, fs::perms(0444), "(読出専用)", "The image file is read-only!"},
+      {"a D88 with its write-protect byte set", "wp.d88", pc98::D88(floppy, true), fs::perms(0644), "(書込禁止)",
+       "The disk is write-protected!"},
   };
-  for (const auto& c : cases) {
-    SCOPED_TRACE(c.name);
+  for (const auto& c : cases)
+  for (const bool english : {false, true}) {
+    SCOPED_TRACE(std::string(c.name) + (english ? ", in English" : ""));
     const fs::path image = tmp / "disks" / c.fileName;
     fs::create_directories(image.parent_path());
     pc98::WriteFile(image, c.bytes);
     fs::permissions(image, c.mode);
     const RunResult run =
         RunProgram(tmp, {"--home=" + image.string(), "--snap-dir=" + (tmp / "snaps").string(),
-                         "--keys-text=B ESC Y SNAP refused SPACE SNAP back ESC N"});
+                         "--keys-text=B ESC Y SNAP refused SPACE SNAP back ESC N"},
+                   english ? std::vector<std::string>{"LANG=en_US.UTF-8"} : std::vector<std::string>{});
     EXPECT_EQ(run.exitCode, 0) << run.err;
     const std::string refused = pc98::ReadFile(tmp / "snaps" / "refused.txt");
     // Dumps are UTF-8; the sources' literals are Shift-JIS.
-    EXPECT_NE(refused.find(qxm::SjisToUtf8(std::string("ディスクに書き込めません！") + c.reason)), std::string::npos) << refused;
+    const std::string said = english ? std::string(c.english) : qxm::SjisToUtf8(std::string("ディスクに書き込めません！") + c.reason);
+    EXPECT_NE(refused.find(said), std::string::npos) << refused;
     // Back on the main screen, the edit still there: the backup option shows ON.
     EXPECT_NE(pc98::ReadFile(tmp / "snaps" / "back.txt").find("BackUp:ON"), std::string::npos);
     EXPECT_EQ(pc98::ReadFile(image), c.bytes);

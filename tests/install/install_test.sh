@@ -27,7 +27,8 @@ ID=io.github.qxmcust
 expected="bin/qxmcust lib/qxmcust/qxmcust-sdl.so share/man/man1/qxmcust.1
   share/qxmcust/demo/QXMENU.DAT share/qxmcust/demo/QX.DEF share/qxmcust/demo/QXMCUST.HLP share/qxmcust/demo/MENU.BAT
   share/applications/$ID.desktop share/metainfo/$ID.metainfo.xml share/bash-completion/completions/qxmcust
-  share/doc/qxmcust/README.md share/doc/qxmcust/LICENSE"
+  share/doc/qxmcust/README.md share/doc/qxmcust/LICENSE
+  share/locale/en/LC_MESSAGES/qxmcust.mo share/qxmcust/QXMCUST-en.HLP"
 for size in 16 24 32 48 64 128 256; do expected+=" share/icons/hicolor/${size}x$size/apps/qxmcust.png"; done
 for file in $expected; do
   [ -f "$STAGED/$file" ] || fail "$PREFIX/$file is not installed"
@@ -55,6 +56,13 @@ cmp -s "$BUILD/demo-disk/QXMENU.DAT" "$STAGED/share/qxmcust/demo/QXMENU.DAT" ||
 mkdir -p "$TMP/a" && "$TO_SJIS" --tree "$SOURCE/tests/tty/disk" "$TMP/a" || exit 1
 (cd "$TMP/a" && "$STAGED/bin/qxmcust" --keys-text='B ESC Y' --clock=2026-01-02T03:04:05 </dev/null >/dev/null 2>&1)
 grep -qa '^DATA_BACK:+' "$TMP/a/QXMENU.DAT" || fail "the installed program did not edit the current directory's data file"
+
+# In English the installed program finds its message catalogue and its help under PREFIX/share.
+(cd "$TMP/a" && env -i LANG=en_US.UTF-8 "$STAGED/bin/qxmcust" --keys-text='SNAP main HELP SNAP help ESC Q' \
+  --snap-dir="$TMP/snaps" --clock=2026-01-02T03:04:05 </dev/null >/dev/null 2>&1)
+grep -q 'Text color' "$TMP/snaps/main.txt" 2>/dev/null || fail "the installed program does not find its English messages"
+grep -q 'The main screen' "$TMP/snaps/help.txt" 2>/dev/null || fail "the installed program does not find its English help"
+rm -rf "$TMP/snaps"
 
 # --demo: the staged program finds its own demo disk, edits and saves a fresh copy in a
 # temporary folder it names, and the installed disk stays as it was.

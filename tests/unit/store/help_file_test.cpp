@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "store/sjis.h"
 #include "store_fixtures.h"
 
 namespace qxm {
@@ -92,6 +93,26 @@ TEST(HelpFile, MissingOrEmptyFileTurnsHelpOff) {
   LoadHelpFile("/nonexistent/QXMCUST.HLP");
   EXPECT_EQ(helpLoaded, 0);
   EXPECT_EQ(PageLines(0), std::vector<std::string>{"<no page>"});
+}
+
+// The English help the program ships, as the build converts it: every page a screen asks for is
+// there, fits the viewer (18 rows of 75 columns) and the whole file fits the help buffer.
+TEST(HelpFile, TheEnglishHelpHasEveryPageWithinTheViewer) {
+  const std::string disk = ReadableToDisk(test::ReadHostFile("doc/QXMCUST-en.HLP"));
+  ASSERT_FALSE(disk.empty());
+  EXPECT_LE(disk.size(), static_cast<size_t>(kHelpCapacity));
+  LoadHelpText(disk);
+  for (int n = 0; n <= 20; ++n) {
+    SCOPED_TRACE("page " + std::to_string(n));
+    const std::vector<std::string> lines = PageLines(n);
+    ASSERT_NE(lines, std::vector<std::string>{"<no page>"});
+    EXPECT_GE(lines.size(), 4u);
+    EXPECT_LE(lines.size(), 18u);
+    for (const std::string& line : lines) {
+      EXPECT_LE(line.size(), 75u) << line;
+      for (char c : line) EXPECT_TRUE(c >= 0x20 && c < 0x7F) << line;
+    }
+  }
 }
 
 }  // namespace

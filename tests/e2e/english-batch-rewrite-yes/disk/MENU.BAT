@@ -1,0 +1,8 @@
+ECHO OFF
+QXMENU /%1 /%2 /%3 /%4 /%5
+ECHO OFF
+IF "%1"=="" GOTO END
+A:\BIN\WP.EXE
+A:\MENU.BAT	/X
+:END
+ECHO 終了

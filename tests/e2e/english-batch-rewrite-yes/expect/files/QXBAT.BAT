@@ -1,0 +1,4 @@
+ECHO OFF
+QXMENU /%1 /%2 /%3 /%4 /%5
+ECHO OFF
+D:QXTMP.BAT
