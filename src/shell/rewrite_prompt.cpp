@@ -45,24 +45,10 @@ bool ConfirmOverwrite() {
   PutText(32, 9, _("ファイルが他のプログラムで変更されています。"), 7, 2);
   PutText(32, 11, _("上書きしますか？(y/n)"), 7, 2);
   ShowMousePointer();
-  for (;;) {
-    switch (PollKey()) {
-      case 0x1559:  // Y
-      case 0x1579:  // y
-      case 0x15DD:  // the kana on the Y key
-      case keys::kReturn:
-        return true;
-      case 0x2E4E:  // N
-      case 0x2E6E:  // n
-      case 0x2ED0:  // the kana on the N key
-      case keys::kSpace:
-      case keys::kEsc:
-        FlushKeys();
-        return false;
-      default:
-        break;
-    }
-  }
+  // Y (or its kana, or RETURN) writes; N (or its kana, or ESC) goes back, with nothing typed ahead.
+  const bool overwrite = AskYesNo() == 1;
+  if (!overwrite) FlushKeys();
+  return overwrite;
 }
 
 // 1 when the new text is on the disk; else its message is on the screen and every edit is still
