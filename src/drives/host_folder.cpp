@@ -18,20 +18,6 @@ namespace {
 // Symlinks followed in one walk before it counts as a loop, as the kernel counts them.
 constexpr int kMaxLinks = 40;
 
-std::vector<std::string> SplitAtSlashes(const std::string& path) {
-  std::vector<std::string> parts;
-  std::string part;
-  for (char c : path + "/") {
-    if (c != '/') {
-      part += c;
-      continue;
-    }
-    if (!part.empty() && part != ".") parts.push_back(part);
-    part.clear();
-  }
-  return parts;
-}
-
 std::string Joined(const std::string& folder, const std::vector<std::string>& parts) {
   std::string path = folder;
   for (const std::string& part : parts) path += (path.empty() || path.back() == '/' ? "" : "/") + part;
@@ -90,7 +76,7 @@ Walk WalkByHand(const std::string& folder, const std::vector<std::string>& parts
       if (length <= 0) return Walk::kBroken;
       if (target[0] == '/') return Walk::kOut;
       walked.pop_back();
-      const std::vector<std::string> inner = SplitAtSlashes(std::string(target, static_cast<size_t>(length)));
+      const std::vector<std::string> inner = SplitHostPath(std::string(target, static_cast<size_t>(length)));
       pending.insert(pending.end(), inner.rbegin(), inner.rend());
       continue;
     }
@@ -119,7 +105,7 @@ FolderPlace PlaceBy(const std::vector<std::string>& parts, WalkFunction walk) {
 }  // namespace
 
 FolderPlace PlaceInFolderByHand(const std::string& folder, const std::string& relative) {
-  return PlaceBy(SplitAtSlashes(relative), [&folder](const std::vector<std::string>& parts, bool wantFolder) {
+  return PlaceBy(SplitHostPath(relative), [&folder](const std::vector<std::string>& parts, bool wantFolder) {
     return WalkByHand(folder, parts, wantFolder);
   });
 }
@@ -127,7 +113,7 @@ FolderPlace PlaceInFolderByHand(const std::string& folder, const std::string& re
 FolderPlace PlaceInFolder(const std::string& folder, const std::string& relative) {
   const int folderFd = ::open(folder.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
   if (folderFd < 0) return FolderPlace::kMissing;
-  const std::vector<std::string> parts = SplitAtSlashes(relative);
+  const std::vector<std::string> parts = SplitHostPath(relative);
   const bool kernelWalks = WalkByKernel(folderFd, {}, true) != Walk::kNoKernelSupport;
   const FolderPlace place =
       kernelWalks ? PlaceBy(parts, [folderFd](const std::vector<std::string>& walked, bool wantFolder) {
@@ -136,6 +122,20 @@ FolderPlace PlaceInFolder(const std::string& folder, const std::string& relative
                   : PlaceInFolderByHand(folder, relative);
   ::close(folderFd);
   return place;
+}
+
+std::vector<std::string> SplitHostPath(const std::string& path) {
+  std::vector<std::string> parts;
+  std::string part;
+  for (char c : path + "/") {
+    if (c != '/') {
+      part += c;
+      continue;
+    }
+    if (!part.empty() && part != ".") parts.push_back(part);
+    part.clear();
+  }
+  return parts;
 }
 
 }  // namespace qxm

@@ -3,6 +3,7 @@
 // data file names.
 #pragma once
 #include <string>
+#include <vector>
 
 namespace qxm {
 
@@ -18,6 +19,8 @@ enum class FolderPlace {
 // back in) or that is absolute is outside. openat2 decides where the kernel has it; elsewhere
 // the same walk is done by hand.
 FolderPlace PlaceInFolder(const std::string& folder, const std::string& relative);
+// The components of a host path between its "/"s, without empty ones and ".".
+std::vector<std::string> SplitHostPath(const std::string& path);
 // The walk by hand alone (the rule where the kernel lacks openat2), for the tests.
 FolderPlace PlaceInFolderByHand(const std::string& folder, const std::string& relative);
 

@@ -240,16 +240,7 @@ void AppendDosComponents(std::vector<std::string>& components, const std::string
 // A host path: split at "/", each component resolved like a DOS one (names in the data file are
 // often upper-cased while the host's are not).
 std::string ResolveHostPath(const std::string& path, bool forCreate) {
-  std::vector<std::string> components;
-  std::string part;
-  for (char c : path + "/") {
-    if (c != '/') {
-      part += c;
-      continue;
-    }
-    if (!part.empty() && part != ".") components.push_back(part);
-    part.clear();
-  }
+  const std::vector<std::string> components = SplitHostPath(path);
   const std::string base = path.front() == '/' ? "/" : "";
   if (components.empty()) return base.empty() ? "." : base;
   std::string resolved = base;
